@@ -1,0 +1,205 @@
+#include "exact/bvector.h"
+
+#include <cmath>
+
+TBruch MakeBruch(double v) {
+  if (!std::isfinite(v)) return TBruch();
+  // The product is rounded once to a 64-bit significand (x87 extended).
+  long double product = static_cast<long double>(RationalScale) * static_cast<long double>(v);
+  long double t = truncl(product);
+  TBruch b;
+  if (t >= -2147483648.0L && t <= 2147483647.0L) {
+    b.SetRatio(static_cast<int32_t>(t), RationalScale);
+    return b;
+  }
+  // Outside the 32-bit range: build the numerator exactly from the
+  // truncated extended value, mantissa times a power of two.
+  int exp = 0;
+  long double frac = frexpl(fabsl(t), &exp);  // |t| = frac * 2^exp, frac in [0.5, 1)
+  unsigned long long mant = static_cast<unsigned long long>(ldexpl(frac, 64));
+  mpz_t num, den;
+  mpz_init(num);
+  mpz_init_set_si(den, RationalScale);
+  mpz_import(num, 1, 1, sizeof(mant), 0, 0, &mant);
+  if (exp >= 64) {
+    mpz_mul_2exp(num, num, static_cast<mp_bitcnt_t>(exp - 64));
+  } else {
+    mpz_tdiv_q_2exp(num, num, static_cast<mp_bitcnt_t>(64 - exp));
+  }
+  if (t < 0) mpz_neg(num, num);
+  b.SetFraction(num, den);
+  mpz_clear(num);
+  mpz_clear(den);
+  return b;
+}
+
+TBVector MakeBVector(double vx, double vy, double vz, double vw) {
+  return TBVector{MakeBruch(vx), MakeBruch(vy), MakeBruch(vz), MakeBruch(vw)};
+}
+
+bool BVectorToBVertex(TBVector& v, TBVertex& p) {
+  if (v.W.IsZero()) return false;
+  v.X.Divide(v.W);
+  p.X = v.X;
+  v.Y.Divide(v.W);
+  p.Y = v.Y;
+  v.Z.Divide(v.W);
+  p.Z = v.Z;
+  return true;
+}
+
+TBruch DotBVector(const TBVector& a, const TBVector& b) {
+  TBruch sum = a.X.Times(b.X);
+  TBruch t;
+  mpq_mul(t.Raw(), a.Y.Raw(), b.Y.Raw());
+  sum.Add(t);
+  mpq_mul(t.Raw(), a.Z.Raw(), b.Z.Raw());
+  sum.Add(t);
+  mpq_mul(t.Raw(), a.W.Raw(), b.W.Raw());
+  sum.Add(t);
+  return sum;
+}
+
+TBruch DotBVertex(const TBVertex& a, const TBVertex& b) {
+  TBruch sum = a.X.Times(b.X);
+  TBruch t;
+  mpq_mul(t.Raw(), a.Y.Raw(), b.Y.Raw());
+  sum.Add(t);
+  mpq_mul(t.Raw(), a.Z.Raw(), b.Z.Raw());
+  sum.Add(t);
+  return sum;
+}
+
+void ScaleBVector(const TBruch& s, TBVector& v) {
+  v.X.Mul(s);
+  v.Y.Mul(s);
+  v.Z.Mul(s);
+  v.W.Mul(s);
+}
+
+void ScaleBVertex(const TBruch& s, TBVertex& p) {
+  p.X.Mul(s);
+  p.Y.Mul(s);
+  p.Z.Mul(s);
+}
+
+void ScaleBVectorInt(int32_t n, TBVector& v) {
+  v.X.MulInt(n);
+  v.Y.MulInt(n);
+  v.Z.MulInt(n);
+  v.W.MulInt(n);
+}
+
+void ScaleBVertexInt(int32_t n, TBVertex& p) {
+  p.X.MulInt(n);
+  p.Y.MulInt(n);
+  p.Z.MulInt(n);
+}
+
+void ScaleBVectorMpz(mpz_srcptr z, TBVector& v) {
+  v.X.MulMpz(z);
+  v.Y.MulMpz(z);
+  v.Z.MulMpz(z);
+  v.W.MulMpz(z);
+}
+
+void ScaleBVertexMpz(mpz_srcptr z, TBVertex& p) {
+  p.X.MulMpz(z);
+  p.Y.MulMpz(z);
+  p.Z.MulMpz(z);
+}
+
+void AddBVector(TBVector& a, const TBVector& b) {
+  a.X.Add(b.X);
+  a.Y.Add(b.Y);
+  a.Z.Add(b.Z);
+  a.W.Add(b.W);
+}
+
+void AddBVertex(TBVertex& a, const TBVertex& b) {
+  a.X.Add(b.X);
+  a.Y.Add(b.Y);
+  a.Z.Add(b.Z);
+}
+
+TBruch NormL1BVector(const TBVector& v) {
+  TBruch sum = v.X.Abs();
+  sum.Add(v.Y.Abs());
+  sum.Add(v.Z.Abs());
+  sum.Add(v.W.Abs());
+  return sum;
+}
+
+TBruch NormL1BVertex(const TBVertex& p) {
+  TBruch sum = p.X.Abs();
+  sum.Add(p.Y.Abs());
+  sum.Add(p.Z.Abs());
+  return sum;
+}
+
+namespace {
+
+// The last non-zero component of a vector, W first; null for the zero vector.
+TBruch* LastNonZero(TBVector& v) {
+  if (!v.W.IsZero()) return &v.W;
+  if (!v.Z.IsZero()) return &v.Z;
+  if (!v.Y.IsZero()) return &v.Y;
+  if (!v.X.IsZero()) return &v.X;
+  return nullptr;
+}
+
+TBruch* LastNonZero(TBVertex& p) {
+  if (!p.Z.IsZero()) return &p.Z;
+  if (!p.Y.IsZero()) return &p.Y;
+  if (!p.X.IsZero()) return &p.X;
+  return nullptr;
+}
+
+}  // namespace
+
+void NormalizeBVectorByLast(TBVector& v) {
+  TBruch* pivot = LastNonZero(v);
+  if (!pivot) return;
+  TBruch* comps[4] = {&v.X, &v.Y, &v.Z, &v.W};
+  for (TBruch* c : comps) {
+    if (c != pivot) c->Divide(*pivot);
+  }
+  pivot->SetRatio(1, 1);
+}
+
+void NormalizeBVectorByLastAbs(TBVector& v) {
+  TBruch* pivot = LastNonZero(v);
+  if (!pivot) return;
+  TBruch a = pivot->Abs();
+  v.X.Divide(a);
+  v.Y.Divide(a);
+  v.Z.Divide(a);
+  v.W.Divide(a);
+}
+
+void NormalizeBVertexByLastAbs(TBVertex& p) {
+  TBruch* pivot = LastNonZero(p);
+  if (!pivot) return;
+  TBruch a = pivot->Abs();
+  p.X.Divide(a);
+  p.Y.Divide(a);
+  p.Z.Divide(a);
+}
+
+bool IsZeroBVector(const TBVector& v) {
+  return v.X.IsZero() && v.Y.IsZero() && v.Z.IsZero() && v.W.IsZero();
+}
+
+bool IsZeroBVertex(const TBVertex& p) {
+  return p.X.IsZero() && p.Y.IsZero() && p.Z.IsZero();
+}
+
+bool EqualBVector(const TBVector& a, const TBVector& b) {
+  return mpq_equal(a.X.Raw(), b.X.Raw()) && mpq_equal(a.Y.Raw(), b.Y.Raw()) &&
+         mpq_equal(a.Z.Raw(), b.Z.Raw()) && mpq_equal(a.W.Raw(), b.W.Raw());
+}
+
+bool EqualBVertex(const TBVertex& a, const TBVertex& b) {
+  return mpq_equal(a.X.Raw(), b.X.Raw()) && mpq_equal(a.Y.Raw(), b.Y.Raw()) &&
+         mpq_equal(a.Z.Raw(), b.Z.Raw());
+}

@@ -1,0 +1,47 @@
+#pragma once
+/// Scripted dialogs for headless tests: records every error text and answers
+/// file and colour requests from queues.
+
+#include "platform/dialogs.h"
+
+#include <deque>
+
+class TFakeDialogs final : public TDialogs {
+public:
+  std::vector<std::string> Errors;
+  std::vector<TFileDialogRequest> OpenRequests, SaveRequests;
+  std::vector<std::pair<std::string, TColor>> ColorRequests;
+  std::deque<std::optional<std::string>> OpenAnswers, SaveAnswers;
+  std::deque<std::optional<TColor>> ColorAnswers;
+
+  void ShowError(const std::string& text) override { Errors.push_back(text); }
+  std::optional<std::string> RunOpenDialog(const TFileDialogRequest& r) override {
+    OpenRequests.push_back(r);
+    return Next(OpenAnswers);
+  }
+  std::optional<std::string> RunSaveDialog(const TFileDialogRequest& r) override {
+    SaveRequests.push_back(r);
+    return Next(SaveAnswers);
+  }
+  std::optional<TColor> RunColorDialog(const std::string& title, TColor preset) override {
+    ColorRequests.emplace_back(title, preset);
+    return Next(ColorAnswers);
+  }
+
+private:
+  template <class T>
+  static std::optional<T> Next(std::deque<std::optional<T>>& q) {
+    if (q.empty()) return std::nullopt;
+    auto v = q.front();
+    q.pop_front();
+    return v;
+  }
+};
+
+/// Installs a fake for the lifetime of the object.
+class TScopedFakeDialogs {
+public:
+  TScopedFakeDialogs() { SetDialogs(&Fake); }
+  ~TScopedFakeDialogs() { SetDialogs(nullptr); }
+  TFakeDialogs Fake;
+};

@@ -1,0 +1,54 @@
+#pragma once
+/// The program-wide state. The main thread and the worker co-operate only
+/// through Idle and NeedsRedraw: while Idle is false, Terms, Polygons and
+/// PolygonTree belong to whoever cleared it.
+
+#include "exact/bvector.h"
+#include "scene/types.h"
+
+#include <atomic>
+#include <string>
+
+/// Polynomial text as typed or generated; stored in the surface file.
+extern std::string CurrentPolynomial;
+/// Terms of the polynomial to compute; empty whenever Idle is true.
+extern TBVectorList Terms;
+/// The surface on show, in view coordinates.
+extern TPolygonList Polygons;
+/// The ordering tree over Polygons (indices into it).
+extern TPolygonTree PolygonTree;
+
+/// True when no computation, load, drag step or export owns the polygons.
+extern std::atomic<bool> Idle;
+/// A frame is wanted; the frame tick takes and clears it.
+extern std::atomic<bool> NeedsRedraw;
+
+/// Images of the x, y and z axes under the accumulated rotation.
+extern TVertex ViewRotation[3];
+
+/// Half-widths of the drawing box.
+extern int32_t MaxX, MaxY, MaxZ;
+/// Colour given to new polygons.
+extern TColor DrawColor;
+/// Background (clear) colour of the drawing window.
+extern TColor BackgroundColor;
+
+/// z translation of the scene.
+extern double Zoom;
+/// Global alpha factor, 1.0 down to 0.1.
+extern double Opacity;
+/// Far clipping distance; only the fit command raises it.
+extern int32_t FarPlane;
+/// Drawing window size.
+extern int32_t ScreenWidth, ScreenHeight;
+/// Axes drawn by the frame tick and the PNG export.
+extern bool AxesVisible;
+/// Mirrors whether GL_DEPTH_TEST is enabled.
+extern bool DepthTestOn;
+/// Enlargement factor of the PNG export, 1 to 100.
+extern int32_t PNGScale;
+/// False only while start-up loads the command-line file.
+extern bool ShowOpenDialog;
+
+/// Puts every variable back to its start value (for tests).
+void ResetSceneState();
