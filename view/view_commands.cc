@@ -1,0 +1,148 @@
+#include "view/view_commands.h"
+
+#include "platform/dialogs.h"
+#include "platform/tick_hooks.h"
+#include "scene/state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+/// Zoom per unit of the largest half-width: fits the box (40, 40, 40) at -150.
+constexpr double kFitFactor = -3.75;
+/// Far plane per unit of MaxZ.
+constexpr int64_t kFarPlanePerMaxZ = 10;
+
+/// Opacity of each transparency level, as the menu lists them.
+constexpr double kOpacityOfLevel[kTransparencyLevels] = {1.0, 0.9, 0.8, 0.7, 0.6,
+                                                         0.5, 0.4, 0.3, 0.2, 0.1};
+
+/// A drawing colour chosen while Idle was false, not yet given to Polygons.
+bool PendingRecolour = false;
+/// The tick hook that applies it is registered on first need.
+bool RecolourHookAdded = false;
+
+void RequestFrame() { NeedsRedraw.store(true, std::memory_order_release); }
+
+/// The colour of bytes r, g, b, each divided by 255 in double precision.
+TColor ColorOfBytes(uint8_t r, uint8_t g, uint8_t b) {
+  return TColor{r / 255.0, g / 255.0, b / 255.0};
+}
+
+/// Shows the colour dialog preset to Preset; the chosen colour value or nothing.
+std::optional<int32_t> RunColorDialog(int32_t preset) {
+  const std::optional<TColor> chosen = Dialogs().RunColorDialog(kColorDialogTitle, ValueToColor(preset));
+  if (!chosen) return std::nullopt;
+  return ColorToValue(*chosen);
+}
+
+}  // namespace
+
+void ZoomCommand(double Step) {
+  Zoom = Zoom + Step;
+  RequestFrame();
+}
+
+bool FitState() {
+  Zoom = kFitFactor * MaxX;
+  if (kFitFactor * MaxY < Zoom) Zoom = kFitFactor * MaxY;
+  if (kFitFactor * MaxZ < Zoom) Zoom = kFitFactor * MaxZ;
+  // Wide enough not to overflow for any box; a far plane beyond the 32-bit
+  // range is held at its largest value.
+  const int64_t wanted = std::min<int64_t>(kFarPlanePerMaxZ * MaxZ, std::numeric_limits<int32_t>::max());
+  if (wanted > FarPlane) {
+    FarPlane = static_cast<int32_t>(wanted);
+    return true;
+  }
+  return false;
+}
+
+std::string TransparencyState(int Level) {
+  Level = std::clamp(Level, 0, kTransparencyLevels - 1);
+  Opacity = kOpacityOfLevel[Level];
+  DepthTestOn = Level == 0;
+  return DepthTestOn ? kDisableDepthCaption : kEnableDepthCaption;
+}
+
+std::string ToggleDepthTestState() {
+  const std::string caption = DepthTestOn ? kEnableDepthCaption : kDisableDepthCaption;
+  DepthTestOn = !DepthTestOn;
+  return caption;
+}
+
+std::string ToggleAxesCommand() {
+  const std::string caption = AxesVisible ? kShowAxesCaption : kHideAxesCaption;
+  AxesVisible = !AxesVisible;
+  RequestFrame();
+  return caption;
+}
+
+void SplitColor(int32_t Value, uint8_t& Red, uint8_t& Green, uint8_t& Blue) {
+  Red = static_cast<uint8_t>(Value & 255);
+  Green = static_cast<uint8_t>((Value >> 8) & 255);
+  Blue = static_cast<uint8_t>((Value >> 16) & 255);
+}
+
+int32_t ColorToValue(const TColor& Color) {
+  const auto byte = [](double c) -> int32_t {
+    if (!(c > 0)) return 0;  // also NaN
+    if (c >= 1) return 255;
+    return static_cast<int32_t>(std::lround(c * 255.0));
+  };
+  return byte(Color.R) | (byte(Color.G) << 8) | (byte(Color.B) << 16);
+}
+
+TColor ValueToColor(int32_t Value) {
+  uint8_t r, g, b;
+  SplitColor(Value, r, g, b);
+  return ColorOfBytes(r, g, b);
+}
+
+void RecolourPolygons(const TColor& C) {
+  for (TPolygon& p : Polygons) {
+    p.R = C.R;
+    p.G = C.G;
+    p.B = C.B;
+  }
+}
+
+void DrawColorCommand() {
+  const std::optional<int32_t> value = RunColorDialog(kDrawColorPreset);
+  if (!value) return;
+  uint8_t r, g, b;
+  SplitColor(*value, r, g, b);
+  DrawColor = ColorOfBytes(r, g, b);
+  if (Idle.load(std::memory_order_acquire)) {
+    RecolourPolygons(DrawColor);
+    PendingRecolour = false;
+  } else {
+    // The polygons belong to the running work; the frame tick gives them
+    // the colour once it has ended.
+    PendingRecolour = true;
+    if (!RecolourHookAdded) {
+      AddTickHook(ApplyPendingRecolour);
+      RecolourHookAdded = true;
+    }
+  }
+  RequestFrame();
+}
+
+void ApplyPendingRecolour() {
+  if (!PendingRecolour || !Idle.load(std::memory_order_acquire)) return;
+  RecolourPolygons(DrawColor);
+  PendingRecolour = false;
+  RequestFrame();
+}
+
+bool RecolourPending() { return PendingRecolour; }
+
+std::optional<int32_t> ChooseBackgroundColorState() {
+  const std::optional<int32_t> value = RunColorDialog(kBackgroundColorPreset);
+  if (!value) return std::nullopt;
+  uint8_t r, g, b;
+  SplitColor(*value, r, g, b);
+  BackgroundColor = ColorOfBytes(r, g, b);
+  return *value;
+}

@@ -1,0 +1,83 @@
+#pragma once
+/// The view commands of the menus "Zoomen", "Transparenz" and "Extras":
+/// they change how the surface is shown without recomputing it and then ask
+/// for a frame. This is the headless part (program-wide state, captions,
+/// colour dialogs through platform/dialogs.h); view/view_commands_gl.h adds
+/// the OpenGL calls. Main thread only.
+
+#include "scene/types.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+/// Title of the colour dialog of both colour commands.
+inline constexpr const char* kColorDialogTitle = "Farbe auswählen";
+/// Colour values (red in the lowest byte) the colour dialogs start from.
+inline constexpr int32_t kDrawColorPreset = 0xFF7F99;        // 153, 127, 255
+inline constexpr int32_t kBackgroundColorPreset = 0xCCCCCC;  // 204, 204, 204
+
+/// Captions of the axes entry: what choosing it does next.
+inline constexpr const char* kShowAxesCaption = "Achsen zeigen";
+inline constexpr const char* kHideAxesCaption = "Achsen verbergen";
+/// Captions of the depth-buffer entry: what choosing it does next.
+inline constexpr const char* kDisableDepthCaption = "Tiefenpuffer deaktivieren";
+inline constexpr const char* kEnableDepthCaption = "Tiefenpuffer aktivieren";
+
+/// Number of entries of the menu "Transparenz" (levels 0.0 to 0.9).
+inline constexpr int kTransparencyLevels = 10;
+
+/// Adds Step to Zoom (no bound) and asks for a frame.
+void ZoomCommand(double Step);
+
+/// The state part of "Einpassen": Zoom := -3.75 times the largest half-width
+/// of the drawing box; FarPlane := 10 * MaxZ when that is larger (never
+/// lowered). True when FarPlane grew, so the projection must be set again.
+/// Asks for no frame (the caller does, after the projection).
+bool FitState();
+
+/// The state part of a "Transparenz=0.<Level>" entry (Level 0 to 9): sets
+/// Opacity to 1 - Level/10 and DepthTestOn (on only for level 0). Returns
+/// the matching caption of the depth-buffer entry. Asks for no frame.
+std::string TransparencyState(int Level);
+
+/// The state part of the depth-buffer entry: flips DepthTestOn and returns
+/// the entry's new caption. Opacity is left alone. Asks for no frame.
+std::string ToggleDepthTestState();
+
+/// The axes entry: flips AxesVisible, asks for a frame and returns the
+/// entry's new caption.
+std::string ToggleAxesCommand();
+
+/// One colour value of the colour dialog (red in the lowest byte, then
+/// green, then blue) split into its three bytes.
+void SplitColor(int32_t Value, uint8_t& Red, uint8_t& Green, uint8_t& Blue);
+
+/// The colour value of a dialog colour (components in [0, 1], each rounded
+/// to the nearest byte).
+int32_t ColorToValue(const TColor& Color);
+/// The dialog colour of a colour value (each byte / 255).
+TColor ValueToColor(int32_t Value);
+
+/// "Zeichenfarbe wählen": shows the colour dialog preset to (153, 127, 255).
+/// Cancelled: nothing changes, no frame. Otherwise DrawColor := the bytes
+/// / 255 and every polygon takes it (alpha kept), at once when Idle is true,
+/// else as soon as the running work has ended (see ApplyPendingRecolour);
+/// then a frame is requested.
+void DrawColorCommand();
+
+/// The recolour that DrawColorCommand left for later while Idle was false:
+/// applied (every polygon := DrawColor, alpha kept, a frame requested) when
+/// Idle is true; otherwise kept for a later tick. Runs as a tick hook.
+void ApplyPendingRecolour();
+/// True while a recolour waits for Idle.
+bool RecolourPending();
+
+/// Gives every polygon of Polygons the colour C, keeping its alpha.
+void RecolourPolygons(const TColor& C);
+
+/// The state part of "Hintergrundfarbe wählen": shows the colour dialog
+/// preset to (204, 204, 204). Cancelled: nothing. Otherwise sets
+/// BackgroundColor := the bytes / 255 and returns the chosen bytes as a
+/// colour value, for the OpenGL clear colour. Asks for no frame.
+std::optional<int32_t> ChooseBackgroundColorState();
