@@ -1,0 +1,41 @@
+#pragma once
+/// The polygon ordering tree: a space-partitioning tree over Polygons whose
+/// in-order walk (Back, node, Front) lists the polygons far to near for a
+/// viewer looking from +z toward -z. Building it may cut polygons and append
+/// the pieces to the list for good.
+
+#include "scene/types.h"
+
+#include <cstdint>
+#include <functional>
+
+/// Distance tolerance (times the node normal's length) of the side tests.
+inline constexpr double kSideTolerance = 1e-6;
+
+/// Whether every vertex of A lies on the viewer's side of B's plane or in it
+/// (B's normal turned toward +z; a normal with z = 0 is used as it is).
+/// B must have at least one vertex.
+bool PolygonInFront(const TPolygon& a, const TPolygon& b);
+/// Whether every vertex of A lies on the far side of B's plane or in it.
+bool PolygonBehind(const TPolygon& a, const TPolygon& b);
+
+/// Builds the tree over polygons into the empty Root, cutting polygons that
+/// cross a node plane. Polygons with fewer than three vertices are left out
+/// of the tree (and so not drawn); the first polygon with at least three
+/// becomes the root and is never cut. Insertion walks without recursion.
+void BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root);
+
+/// Frees Node and all its subtrees (without recursion) and leaves it empty.
+void FreePolygonTree(TPolygonTree& node);
+
+/// Frees the program-wide PolygonTree and leaves it empty.
+void FreePolygonTree();
+
+/// Frees the program-wide PolygonTree, then builds it anew over Polygons.
+/// Uses no window state; runs on the worker or the main thread while the
+/// caller holds Idle false.
+void RebuildPolygonTree();
+
+/// Calls Visit with the polygon index of every node, far to near (Back
+/// subtree, node, Front subtree), without recursion.
+void WalkPolygonTree(const TPolygonTree& root, const std::function<void(int32_t)>& visit);
