@@ -1,0 +1,27 @@
+#pragma once
+/// The fixed OpenGL state of the drawing window and the drawing of the
+/// surface (far to near through the ordering tree) and of the axes.
+
+#include "scene/types.h"
+#include "view/gl_version.h"
+
+#include <GL/glu.h>
+
+/// The GLU quadric of the axis arrowheads; created at start-up after the
+/// OpenGL state is set, deleted when the main window is destroyed.
+extern GLUquadric* Quadric;
+
+/// Sets lighting, blending, flat shading, viewport and projection once the
+/// drawing window exists; leaves the modelview current and the identity.
+void InitGLState();
+
+/// Sets the projection again from ScreenWidth, ScreenHeight and FarPlane
+/// (45 degrees, near plane 1) and leaves the modelview matrix current.
+void SetProjection();
+
+/// Draws the subtree under Node (not empty) back, node, front: far to near.
+void DrawGL(const TPolygonTree& node);
+
+/// Draws the three rotated axes with arrowheads and letters, sized from
+/// Zoom; expects the frame's translation by Zoom and leaves exactly it.
+void DrawAxes();
