@@ -1,0 +1,205 @@
+#include "view/sdl_window_gl.h"
+
+#include "platform/tick_hooks.h"
+#include "scene/state.h"
+#include "view/drag_step.h"
+#include "view/gl_draw_gl.h"
+#include "view/polygon_tree.h"
+#include "view/rotation.h"
+
+#include <SDL.h>
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <unistd.h>
+
+SDL_Surface* ScreenSurface = nullptr;
+
+namespace {
+
+/// Colour depth of both video modes.
+constexpr int ScreenBitsPerPixel = 32;
+
+/// SDL's video information, copied once while the window is opened.
+SDL_VideoInfo VideoInfo{};
+/// The video mode flags of the OpenGL window.
+Uint32 VideoFlags = 0;
+
+/// Writes one line of start-up progress or farewell to standard output.
+void PrintLine(const char* text) {
+  std::fputs(text, stdout);
+  std::fputc('\n', stdout);
+}
+
+/// Prints Prefix immediately followed by SDL's error text.
+void PrintSDLError(const char* prefix) {
+  std::fputs(prefix, stdout);
+  PrintLine(SDL_GetError());
+}
+
+/// Byte Index of the video information's flag word (byte 0: hw_available,
+/// wm_available; byte 1: the blit capabilities).
+unsigned char VideoInfoFlagByte(int index) {
+  unsigned char bytes[sizeof(Uint32)];
+  std::memcpy(bytes, &VideoInfo, sizeof bytes);
+  return bytes[index];
+}
+
+/// The OpenGL attributes of the drawing window; MultisampleBuffers and
+/// Samples are set only when multisampling is asked for.
+void SetGLAttributes(int32_t samples, bool multisample) {
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 5);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  if (multisample) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+  } else {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+  }
+}
+
+/// One drag step to (X, Y): turns the scene by the angles of the motion
+/// and rebuilds the ordering tree, holding Idle false meanwhile.
+void DragStep(int32_t x, int32_t y) {
+  const std::optional<TDragAngles> angles =
+      TakeDragStep(x, y, Idle.load(std::memory_order_acquire), ScreenWidth, ScreenHeight);
+  if (!angles) return;
+  Idle.store(false, std::memory_order_release);
+
+  // M = Rx(angleX) * Ry(angleY): a vertex turns about y first, then about x.
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glRotatef(static_cast<GLfloat>(angles->AngleX), 1.0f, 0.0f, 0.0f);
+  glRotatef(static_cast<GLfloat>(angles->AngleY), 0.0f, 1.0f, 0.0f);
+  GLdouble m[16];
+  glGetDoublev(GL_MODELVIEW_MATRIX, m);
+  TMatrix rotation;
+  for (int c = 0; c < 4; ++c) {
+    rotation.Col[c] = {m[4 * c + 0], m[4 * c + 1], m[4 * c + 2], m[4 * c + 3]};
+  }
+
+  RotateScene(rotation);
+  RebuildPolygonTree();
+
+  Idle.store(true, std::memory_order_release);
+  NeedsRedraw.store(true, std::memory_order_release);
+}
+
+}  // namespace
+
+void InitSDL(int32_t samples) {
+  PrintLine("Initalisiere SDL...");
+  if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+    PrintSDLError("Initalisierung von SDL schlug fehl:");
+    ShutdownSDL();
+  }
+
+  // A first window without OpenGL, so that the video information is known.
+  ScreenSurface = SDL_SetVideoMode(ScreenWidth, ScreenHeight, ScreenBitsPerPixel, VideoFlags);
+  if (ScreenSurface == nullptr) {
+    PrintSDLError("Erzeugen einer SDL-Oberfläche schlug fehl:");
+    ShutdownSDL();
+  }
+
+  const SDL_VideoInfo* info = SDL_GetVideoInfo();
+  if (info == nullptr) {
+    PrintLine("Grafikkarte konnte nicht ermittelt werden.");
+    ShutdownSDL();
+  }
+  VideoInfo = *info;
+
+  VideoFlags = SDL_OPENGL | SDL_HWPALETTE | SDL_DOUBLEBUF;
+  if (VideoInfoFlagByte(0) != 0) {
+    PrintLine("Hardware-Oberfläche aktiviert...");
+    VideoFlags |= SDL_HWSURFACE;
+  } else {
+    PrintLine("Software-Oberfläche aktiviert...");
+  }
+  if (VideoInfoFlagByte(1) != 0) {
+    PrintLine("Hardware-Unterstützung aktiviert...");
+    VideoFlags |= SDL_HWACCEL;
+  } else {
+    PrintLine("Software-Unterstützung aktiviert...");
+  }
+  std::fflush(stdout);
+
+  const bool multisample = samples > 1;
+  SetGLAttributes(samples, multisample);
+  SDL_WM_SetCaption("Zeichenfläche", nullptr);
+
+  // The OpenGL window replaces the first one. Without a visual that has the
+  // asked-for samples, the window is opened without multisampling.
+  ScreenSurface = SDL_SetVideoMode(ScreenWidth, ScreenHeight, ScreenBitsPerPixel, VideoFlags);
+  if (ScreenSurface == nullptr && multisample) {
+    SetGLAttributes(samples, false);
+    ScreenSurface = SDL_SetVideoMode(ScreenWidth, ScreenHeight, ScreenBitsPerPixel, VideoFlags);
+  }
+  if (ScreenSurface == nullptr) {
+    PrintLine("OpenGL-Unterstützung für SDL-Oberfläche konnte nicht aktiviert werden.");
+    ShutdownSDL();
+  }
+}
+
+void ShutdownSDL() {
+  std::cout.flush();
+  PrintLine("Ressourcen freigeben...");
+  std::fflush(stdout);
+  SDL_FreeSurface(ScreenSurface);
+  ScreenSurface = nullptr;
+  SDL_Quit();
+  PrintLine("Auf Wiedersehen.");
+  std::fflush(stdout);
+  // End here without static destructors or atexit handlers: a worker may
+  // still be computing on Terms and Polygons, which those would free under
+  // it. The system reclaims the memory, the quadric and the connections.
+  _exit(0);
+}
+
+void ProcessSDLEvents() {
+  // Before the window is opened there is no event queue to drain.
+  if (ScreenSurface == nullptr) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_MOUSEBUTTONDOWN:
+        PressMouseButton(event.button.x, event.button.y);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        ReleaseMouseButton();
+        break;
+      case SDL_MOUSEMOTION:
+        DragStep(event.motion.x, event.motion.y);
+        break;
+      case SDL_VIDEOEXPOSE:
+        NeedsRedraw.store(true, std::memory_order_release);
+        break;
+      case SDL_QUIT:
+        ShutdownSDL();
+      default:
+        break;
+    }
+  }
+}
+
+void FrameTick() {
+  RunTickHooks();
+
+  // Take the request before drawing, so that one raised meanwhile (by the
+  // worker finishing) survives for the next tick.
+  if (ScreenSurface != nullptr && NeedsRedraw.exchange(false, std::memory_order_acq_rel)) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, static_cast<GLfloat>(Zoom));
+    if (Idle.load(std::memory_order_acquire) && PolygonTree) DrawGL(PolygonTree);
+    if (AxesVisible) DrawAxes();
+    SDL_GL_SwapBuffers();
+  }
+
+  ProcessSDLEvents();
+}
