@@ -1,0 +1,87 @@
+// Modal GTK dialogs, parented to the main window when it exists.
+#include "app/gtk_dialogs.h"
+
+#include "app/form1.h"
+#include "app/forms.h"
+
+#include <gtkmm.h>
+
+namespace {
+
+/// Makes Dialog modal and, when the main window exists, transient for it.
+void AttachToMainWindow(Gtk::Window& dialog) {
+  dialog.set_modal(true);
+  if (Form1) dialog.set_transient_for(*Form1);
+}
+
+/// Runs a file chooser of the given action; the chosen name or nothing.
+std::optional<std::string> RunFileDialog(const TFileDialogRequest& request,
+                                         Gtk::FileChooserAction action,
+                                         const char* acceptCaption) {
+  Gtk::FileChooserDialog dialog(request.Title, action);
+  AttachToMainWindow(dialog);
+  dialog.add_button("_Abbrechen", Gtk::RESPONSE_CANCEL);
+  dialog.add_button(acceptCaption, Gtk::RESPONSE_ACCEPT);
+  dialog.set_default_response(Gtk::RESPONSE_ACCEPT);
+  for (const TFileFilter& f : request.Filters) {
+    auto filter = Gtk::FileFilter::create();
+    filter->set_name(f.Name);
+    for (const std::string& pattern : f.Patterns) filter->add_pattern(pattern);
+    dialog.add_filter(filter);
+  }
+
+  if (!request.FileName.empty()) {
+    auto file = Gio::File::create_for_path(request.FileName);
+    if (file->query_exists()) {
+      dialog.set_file(file);
+    } else {
+      auto parent = file->get_parent();
+      if (parent && parent->query_exists()) dialog.set_current_folder_file(parent);
+      if (action == Gtk::FILE_CHOOSER_ACTION_SAVE) dialog.set_current_name(file->get_basename());
+    }
+  }
+
+  if (dialog.run() != Gtk::RESPONSE_ACCEPT) return std::nullopt;
+  const std::string name = dialog.get_filename();
+  if (name.empty()) return std::nullopt;
+  return WithDefaultExtension(name, request.DefaultExtension);
+}
+
+}  // namespace
+
+std::string WithDefaultExtension(const std::string& name, const std::string& defaultExtension) {
+  std::string extension = defaultExtension;
+  if (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
+  if (extension.empty()) return name;
+  const size_t slash = name.find_last_of('/');
+  const size_t base = slash == std::string::npos ? 0 : slash + 1;
+  if (name.find('.', base) != std::string::npos) return name;
+  return name + "." + extension;
+}
+
+void TGtkDialogs::ShowError(const std::string& text) {
+  Gtk::MessageDialog dialog(text, false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK, true);
+  dialog.set_title("Fehler");
+  AttachToMainWindow(dialog);
+  dialog.run();
+}
+
+std::optional<std::string> TGtkDialogs::RunOpenDialog(const TFileDialogRequest& request) {
+  return RunFileDialog(request, Gtk::FILE_CHOOSER_ACTION_OPEN, "_Öffnen");
+}
+
+std::optional<std::string> TGtkDialogs::RunSaveDialog(const TFileDialogRequest& request) {
+  return RunFileDialog(request, Gtk::FILE_CHOOSER_ACTION_SAVE, "_Speichern");
+}
+
+std::optional<TColor> TGtkDialogs::RunColorDialog(const std::string& title, TColor preset) {
+  Gtk::ColorChooserDialog dialog(title);
+  AttachToMainWindow(dialog);
+  dialog.set_use_alpha(false);
+  Gdk::RGBA rgba;
+  rgba.set_rgba(preset.R, preset.G, preset.B, 1.0);
+  dialog.set_rgba(rgba);
+  if (dialog.run() != Gtk::RESPONSE_OK) return std::nullopt;
+  const Gdk::RGBA chosen = dialog.get_rgba();
+  return TColor{chosen.get_red(), chosen.get_green(), chosen.get_blue()};
+}

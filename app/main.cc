@@ -1,0 +1,44 @@
+// The program block: the application, the three windows and the event loop.
+#include "app/form1.h"
+#include "app/form2.h"
+#include "app/form3.h"
+#include "app/forms.h"
+#include "app/gtk_dialogs.h"
+#include "view/sdl_window_gl.h"
+
+#include <gtkmm.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+TForm2* Form2 = nullptr;
+TForm3* Form3 = nullptr;
+
+int main(int argc, char** argv) {
+  // The program's parameters are its own: GTK sees only the program name.
+  const std::vector<std::string> params(argv + 1, argv + argc);
+  int gtkArgc = 1;
+  char* gtkArgvData[] = {argv[0], nullptr};
+  char** gtkArgv = gtkArgvData;
+  Gtk::Main application(gtkArgc, gtkArgv);
+  // Number texts never depend on the locale.
+  std::setlocale(LC_NUMERIC, "C");
+  Glib::set_application_name("Kalvendor");
+
+  // Set up: dialogs, then the main window (its creation does the whole
+  // start-up), then the two hidden dialogs.
+  TGtkDialogs dialogs;
+  SetDialogs(&dialogs);
+  TForm1 form1(params);
+  TForm2 form2;
+  Form2 = &form2;
+  TForm3 form3;
+  Form3 = &form3;
+
+  // Run: everything from here on happens in event handlers and the frame tick.
+  Gtk::Main::run(form1);
+
+  // The main window was hidden by other means than closing it: end as always.
+  ShutdownSDL();
+}
