@@ -1,0 +1,120 @@
+#include "surface/cell_polygons.h"
+
+#include <cstddef>
+#include <utility>
+
+namespace {
+
+// A - B as a new point.
+TBVertex Minus(const TBVertex& a, const TBVertex& b) {
+  TBVertex d = a;
+  mpq_sub(d.X.Raw(), d.X.Raw(), b.X.Raw());
+  mpq_sub(d.Y.Raw(), d.Y.Raw(), b.Y.Raw());
+  mpq_sub(d.Z.Raw(), d.Z.Raw(), b.Z.Raw());
+  return d;
+}
+
+// A + B as a new point.
+TBVertex Plus(const TBVertex& a, const TBVertex& b) {
+  TBVertex d = a;
+  AddBVertex(d, b);
+  return d;
+}
+
+// Product of three numbers, added to (sign > 0) or subtracted from Sum.
+void AccumulateProduct(TBruch& sum, const TBruch& a, const TBruch& b, const TBruch& c, int sign,
+                       TBruch& scratch) {
+  mpq_mul(scratch.Raw(), a.Raw(), b.Raw());
+  mpq_mul(scratch.Raw(), scratch.Raw(), c.Raw());
+  if (sign > 0) {
+    sum.Add(scratch);
+  } else {
+    sum.Subtract(scratch);
+  }
+}
+
+}  // namespace
+
+TBVertexList GeneratorsToVertices(TBVectorList& generators) {
+  TBVertexList points(generators.size());
+  size_t count = 0;
+  for (TBVector& g : generators) {
+    if (BVectorToBVertex(g, points[count])) ++count;
+  }
+  points.resize(count);
+  return points;
+}
+
+void CrossBVertex(const TBVertex& a, const TBVertex& b, TBVertex& d) {
+  TBruch t;
+  TBVertex r;
+  mpq_mul(r.X.Raw(), a.Y.Raw(), b.Z.Raw());
+  mpq_mul(t.Raw(), a.Z.Raw(), b.Y.Raw());
+  r.X.Subtract(t);
+  mpq_mul(r.Y.Raw(), a.Z.Raw(), b.X.Raw());
+  mpq_mul(t.Raw(), a.X.Raw(), b.Z.Raw());
+  r.Y.Subtract(t);
+  mpq_mul(r.Z.Raw(), a.X.Raw(), b.Y.Raw());
+  mpq_mul(t.Raw(), a.Y.Raw(), b.X.Raw());
+  r.Z.Subtract(t);
+  d = std::move(r);
+}
+
+TBruch Det3BVertex(const TBVertex& a, const TBVertex& b, const TBVertex& d) {
+  TBruch sum;
+  TBruch t;
+  AccumulateProduct(sum, a.X, b.Y, d.Z, 1, t);
+  AccumulateProduct(sum, b.X, d.Y, a.Z, 1, t);
+  AccumulateProduct(sum, d.X, a.Y, b.Z, 1, t);
+  AccumulateProduct(sum, a.Z, b.Y, d.X, -1, t);
+  AccumulateProduct(sum, b.Z, d.Y, a.X, -1, t);
+  AccumulateProduct(sum, d.Z, a.Y, b.X, -1, t);
+  return sum;
+}
+
+void InsertBVertex(const TBVertex& v, TBVertexList& l, int j) {
+  const int last = static_cast<int>(l.size()) - 1;
+  for (int k = last - 1; k >= j; --k) l[k + 1] = std::move(l[k]);
+  l[j] = v;
+}
+
+void OrderPolygonVertices(TBVertexList& points) {
+  const size_t n = points.size();
+  if (n <= 2) return;
+  TBVertexList result(n);
+
+  // S := -m, the negated centroid.
+  TBVertex s;
+  for (const TBVertex& p : points) AddBVertex(s, p);
+  ScaleBVertex(TBruch::CreateRatio(-1, static_cast<int32_t>(n)), s);
+
+  TBVertex a = Plus(points[0], s);
+  NormalizeBVertexByLastAbs(a);
+
+  // Plane normal from the first point whose offset is not parallel to A's.
+  TBVertex normal;
+  for (size_t k = 1; k < n; ++k) {
+    CrossBVertex(a, Plus(points[k], s), normal);
+    NormalizeBVertexByLastAbs(normal);
+    if (!IsZeroBVertex(normal)) break;
+  }
+
+  if (Det3BVertex(normal, Minus(points[1], points[0]), Minus(points[2], points[0])).IsNegative()) {
+    std::swap(points[1], points[2]);
+  }
+  result[0] = points[0];
+  result[1] = points[1];
+  result[2] = points[2];
+
+  for (size_t i = 3; i < n; ++i) {
+    size_t j = 1;
+    bool sees = false;
+    for (;; ++j) {
+      sees = Det3BVertex(normal, Minus(result[j], result[j - 1]), Minus(points[i], result[j - 1]))
+                 .IsNegative();
+      if (sees || j == i - 1) break;
+    }
+    InsertBVertex(points[i], result, static_cast<int>(sees ? j : i));
+  }
+  points = std::move(result);
+}

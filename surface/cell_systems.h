@@ -1,0 +1,28 @@
+#pragma once
+/// Cell systems: for every pair of terms the inequality rows whose solutions
+/// are the points of the drawing box where the two terms are equal and no
+/// other term is larger.
+
+#include "exact/bvector.h"
+
+#include <cstdint>
+
+/// Number of box rows at the start of every cell system.
+inline constexpr int kBoxRowCount = 7;
+
+/// Removes every term equal to an earlier one; the survivors keep their order.
+void RemoveDuplicateTerms(TBVectorList& terms);
+
+/// The seven box rows x <= MX, y <= MY, z <= MZ, w >= 0, x >= -MX, y >= -MY,
+/// z >= -MZ, in this order.
+TBVectorList MakeBoxRows(int32_t maxX, int32_t maxY, int32_t maxZ);
+
+/// Removes zero rows and every row that is a positive multiple of an earlier
+/// surviving row; the survivors keep their order.
+void RemoveRedundantRows(TBVectorList& system);
+
+/// One cleaned system per pair i < j of the (duplicate-free) terms, in
+/// lexicographic pair order: box rows, Tj - Ti, Ti - Tj, then Ti - Tl for
+/// every other l in increasing order. Replaces the contents of Systems.
+void BuildCellSystems(const TBVectorList& terms, TBVectorListList& systems, int32_t maxX,
+                      int32_t maxY, int32_t maxZ);

@@ -1,0 +1,45 @@
+#pragma once
+/// Helpers for the cell tests: terms from integers and readable vector texts.
+
+#include "exact/bvector.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cells_test {
+
+/// "num/den", or "num" for an integer.
+inline std::string Text(const TBruch& b) {
+  std::unique_ptr<char, void (*)(void*)> s(mpq_get_str(nullptr, 10, b.Raw()), free);
+  return s.get();
+}
+
+/// Term a*x + b*y + c*z + d from doubles, as the parser would make it.
+inline TBVector Term(double a, double b, double c, double d) { return MakeBVector(a, b, c, d); }
+
+/// "(x, y, z, w)" with every component as "num/den" or "num".
+inline std::string Text(const TBVector& v) {
+  return "(" + Text(v.X) + ", " + Text(v.Y) + ", " + Text(v.Z) + ", " + Text(v.W) + ")";
+}
+
+/// "(x, y, z)".
+inline std::string Text(const TBVertex& p) {
+  return "(" + Text(p.X) + ", " + Text(p.Y) + ", " + Text(p.Z) + ")";
+}
+
+/// The texts of a list, one entry per element.
+template <class List>
+std::vector<std::string> Texts(const List& list) {
+  std::vector<std::string> out;
+  for (const auto& e : list) out.push_back(Text(e));
+  return out;
+}
+
+/// The terms of max{0, x, y, z}.
+inline TBVectorList MaxZeroXYZ() {
+  return {Term(0, 0, 0, 0), Term(1, 0, 0, 0), Term(0, 1, 0, 0), Term(0, 0, 1, 0)};
+}
+
+}  // namespace cells_test
