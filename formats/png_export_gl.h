@@ -1,0 +1,17 @@
+#pragma once
+/// The PNG export: the view on show, enlarged PNGScale times, rendered as
+/// PNGScale x PNGScale tiles of the drawing window's size.
+
+#include <cstdio>
+
+/// Renders the enlarged picture and writes it to Out as a PNG with 8 bits
+/// per channel. Tile rows are rendered from the top of the picture down
+/// (left to right within a row) and each finished strip goes to the encoder
+/// at once, so only one strip is held in memory; every tile is shown in the
+/// drawing window. Holds Idle false while it runs and, whatever happens,
+/// ends with the view's projection restored, NeedsRedraw and then Idle set.
+/// To be called only while Idle is true (otherwise nothing is drawn, Idle is
+/// left alone and the result is false). Returns false when the picture
+/// could not be made or written; the caller opens the file and reports a
+/// failure. Main thread, with the drawing window's GL context.
+bool ExportPNG(std::FILE* out);

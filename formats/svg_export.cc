@@ -1,0 +1,105 @@
+#include "formats/svg_export.h"
+
+#include "formats/text_number.h"
+#include "scene/state.h"
+
+#include <GL/glu.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+/// Writes Text; false once the stream has failed.
+bool Put(std::FILE* out, const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), out) == text.size() && !std::ferror(out);
+}
+
+/// The shade factor |N.Z| / |N|: 1 facing the viewer, 0 edge-on, and 0 for
+/// a zero normal, whose direction is unknown.
+double Shade(const TVertex& n) {
+  const double length = std::sqrt(n.X * n.X + n.Y * n.Y + n.Z * n.Z);
+  if (length == 0) return 0;
+  return std::fabs(n.Z / length);
+}
+
+/// V rounded to the nearest integer, a half to the even neighbour, as
+/// plain decimal text. Values too large for an integer type (possible with
+/// colours read from a file) are written through the text number format.
+std::string RoundedText(double v) {
+  const double r = std::nearbyint(v);  // default rounding: half to even
+  if (std::fabs(r) < 1e18) return std::to_string(static_cast<long long>(r));
+  return FormatTextNumber(r, 0);
+}
+
+/// The element of one polygon, or false when a vertex cannot be projected.
+bool PolygonElement(const TPolygon& p, const double modelview[16],
+                    const double projection[16], const int viewport[4], std::string& line) {
+  line = "<polygon points=\"";
+  for (std::size_t i = 0; i < p.Vertices.size(); ++i) {
+    const TVertex& v = p.Vertices[i];
+    GLdouble winX = 0, winY = 0, winZ = 0;
+    if (gluProject(v.X, v.Y, v.Z, modelview, projection, viewport, &winX, &winY, &winZ) !=
+        GL_TRUE)
+      return false;
+    AppendTextNumber(line, winX, kSvgCoordinateDecimals);
+    line += ' ';
+    AppendTextNumber(line, ScreenHeight - winY, kSvgCoordinateDecimals);
+    if (i + 1 < p.Vertices.size()) line += ' ';
+  }
+  const double shade = Shade(p.Normal);
+  line += "\" fill=\"rgb(";
+  line += RoundedText(shade * p.R * 255) + ",";
+  line += RoundedText(shade * p.G * 255) + ",";
+  line += RoundedText(shade * p.B * 255) + ")";
+  line += "\" fill-opacity=\"";
+  AppendTextNumber(line, Opacity * p.Alpha, kSvgOpacityDecimals);
+  line += "\" />";
+  return true;
+}
+
+}  // namespace
+
+bool WriteSVGPolygons(const TPolygonTreeContent& node, std::FILE* out,
+                      const double modelview[16], const double projection[16],
+                      const int viewport[4]) {
+  // In-order walk (Back, node, Front) with an explicit stack, so that a
+  // degenerate tree of any depth cannot overflow the call stack.
+  std::vector<const TPolygonTreeContent*> pending;
+  const TPolygonTreeContent* current = &node;
+  std::string line;
+  while (current || !pending.empty()) {
+    while (current) {
+      pending.push_back(current);
+      current = current->Back.get();
+    }
+    current = pending.back();
+    pending.pop_back();
+    if (PolygonElement(Polygons[current->Index], modelview, projection, viewport, line)) {
+      line += '\n';
+      if (!Put(out, line)) return false;
+    }
+    current = current->Front.get();
+  }
+  return true;
+}
+
+bool WriteSVGDocument(std::FILE* out, const double modelview[16],
+                      const double projection[16], const int viewport[4]) {
+  const std::string head =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+      "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\"  "
+      "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\"\n"
+      "     xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+      "xmlns:ev=\"http://www.w3.org/2001/xml-events\"\n"
+      "     version=\"1.1\" baseProfile=\"full\"\n"
+      "     width=\"" + std::to_string(ScreenWidth) + "\" height=\"" +
+      std::to_string(ScreenHeight) + "\" >\n"
+      "\n";
+  if (!Put(out, head)) return false;
+  if (PolygonTree && !WriteSVGPolygons(*PolygonTree, out, modelview, projection, viewport))
+    return false;
+  return Put(out, "\n</svg>\n");
+}
