@@ -1,0 +1,52 @@
+#pragma once
+/// The "Datei" menu's "Laden" and "Speichern" as commands without a window:
+/// the file dialogs go through platform/dialogs.h, the format follows the
+/// file name's extension, and the writers that need OpenGL (PNG, SVG) and
+/// the POV-Ray scene are handed in by the program. Main thread only.
+
+#include "formats/file_kind.h"
+#include "platform/dialogs.h"
+
+#include <functional>
+#include <string>
+
+/// Title, type list and default extension of the open dialog ("Vorhandene
+/// Datei öffnen"; kvd and txt); the kept file name is not touched.
+void ApplyOpenDialogSettings(TFileDialogRequest& dialog);
+/// The same for the save dialog ("Datei sichern als"; kvd, txt, png, pov, svg).
+void ApplySaveDialogSettings(TFileDialogRequest& dialog);
+
+/// A writer of the save dispatch: writes the surface on show to the file
+/// name given and reports its own failures.
+using TFileWriter = std::function<void(const std::string& fileName)>;
+
+/// The export writers that live outside the headless file formats. An empty
+/// one writes nothing.
+struct TExportWriters {
+  TFileWriter PNG;
+  TFileWriter POV;
+  TFileWriter SVG;
+};
+
+/// "Laden": unless Idle (then only a frame is asked for), holds Idle false,
+/// shows the open dialog (or, when ShowOpenDialog is false, takes the name
+/// the dialog already holds), releases the surface on show, reads the file
+/// with the reader its extension picks, rebuilds the ordering tree, sets
+/// ShowOpenDialog true again and finally Idle and NeedsRedraw. A cancelled
+/// dialog leaves the surface untouched. No failure passes out.
+void LoadCommand(TFileDialogRequest& openDialog, const TEditLineSetter& setEditLine);
+
+/// "Speichern": shows the save dialog; a chosen name is written by the
+/// writer its extension picks, at once when Idle is true, otherwise as soon
+/// as the running work has ended (RunPendingSaves). Asks for a frame after
+/// the dialog in every case. No failure passes out.
+void SaveCommand(TFileDialogRequest& saveDialog, const TExportWriters& exports);
+
+/// Writes the saves that waited for Idle, in the order they were chosen,
+/// when Idle is true (then asks for a frame); otherwise keeps them. Meant to
+/// run as a frame-tick hook.
+void RunPendingSaves();
+/// True while a save waits for Idle.
+bool SavePending();
+/// Drops waiting saves (for tests).
+void ClearPendingSaves();

@@ -1,0 +1,215 @@
+#include "formats/surface_file.h"
+
+#include "formats/atomic_file.h"
+#include "scene/state.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <exception>
+#include <iterator>
+
+namespace {
+
+/// Appends fixed-width little-endian fields, whatever the machine's order.
+class TWriter {
+public:
+  explicit TWriter(std::string& out) : out_(out) {}
+  void Int(int32_t v) { Bytes(static_cast<uint32_t>(v), 4); }
+  void Real(double v) { Bytes(std::bit_cast<uint64_t>(v), 8); }
+  void Point(const TVertex& v) {
+    Real(v.X);
+    Real(v.Y);
+    Real(v.Z);
+  }
+
+private:
+  void Bytes(uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) out_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  }
+  std::string& out_;
+};
+
+/// Takes fixed-width little-endian fields from the front of a byte range.
+class TReader {
+public:
+  explicit TReader(std::string_view bytes) : bytes_(bytes) {}
+  int64_t Left() const { return static_cast<int64_t>(bytes_.size() - pos_); }
+  bool Int(int32_t& v) {
+    uint64_t u;
+    if (!Bytes(u, 4)) return false;
+    v = static_cast<int32_t>(static_cast<uint32_t>(u));
+    return true;
+  }
+  bool Real(double& v) {
+    uint64_t u;
+    if (!Bytes(u, 8)) return false;
+    v = std::bit_cast<double>(u);
+    return true;
+  }
+  bool Point(TVertex& v) { return Real(v.X) && Real(v.Y) && Real(v.Z); }
+  bool Text(int32_t length, std::string& v) {
+    if (length < 0 || length > Left()) return false;
+    v.assign(bytes_.substr(pos_, static_cast<size_t>(length)));
+    pos_ += static_cast<size_t>(length);
+    return true;
+  }
+
+private:
+  bool Bytes(uint64_t& v, int n) {
+    if (Left() < n) return false;
+    v = 0;
+    for (int i = 0; i < n; ++i) {
+      v |= static_cast<uint64_t>(static_cast<unsigned char>(bytes_[pos_ + i])) << (8 * i);
+    }
+    pos_ += static_cast<size_t>(n);
+    return true;
+  }
+  std::string_view bytes_;
+  size_t pos_ = 0;
+};
+
+/// Largest size read from something that is not a regular file.
+constexpr size_t kMaxStreamBytes = size_t{1} << 31;
+
+/// The whole content of FileName; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& fileName, std::string& out) {
+  std::FILE* f = std::fopen(fileName.c_str(), "rb");
+  if (f == nullptr) return false;
+  struct stat st;
+  bool ok = fstat(fileno(f), &st) == 0 && !S_ISDIR(st.st_mode);
+  if (ok && S_ISREG(st.st_mode)) {
+    out.resize(static_cast<size_t>(st.st_size));
+    ok = out.empty() || std::fread(out.data(), 1, out.size(), f) == out.size();
+  } else if (ok) {
+    char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && out.size() < kMaxStreamBytes) {
+      out.append(chunk, n);
+    }
+    ok = !std::ferror(f) && out.size() < kMaxStreamBytes;
+  }
+  std::fclose(f);
+  return ok;
+}
+
+/// Reads the polygon records of Reader into Polygons (N announced).
+bool DecodePolygons(TReader& reader, int32_t n, TPolygonList& polygons) {
+  // Every record needs at least the bytes of a triangle.
+  if (n < 0 || static_cast<int64_t>(n) * SurfaceRecordSize(3) > reader.Left()) return false;
+  polygons.resize(static_cast<size_t>(n));
+  for (TPolygon& p : polygons) {
+    int32_t k = 0;
+    if (!reader.Point(p.Normal) || !reader.Real(p.R) || !reader.Real(p.G) ||
+        !reader.Real(p.B) || !reader.Real(p.Alpha) || !reader.Int(k)) {
+      return false;
+    }
+    if (k < 3 || static_cast<int64_t>(k) * 24 > reader.Left()) return false;
+    p.Vertices.resize(static_cast<size_t>(k));
+    for (TVertex& v : p.Vertices) {
+      if (!reader.Point(v)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string EncodeSurfaceFile(const std::string& text, int32_t maxX, int32_t maxY,
+                              int32_t maxZ, const TVertex (&rotation)[3],
+                              const TPolygonList& polygons) {
+  size_t size = 92 + text.size();
+  for (const TPolygon& p : polygons) {
+    size += static_cast<size_t>(SurfaceRecordSize(static_cast<int64_t>(p.Vertices.size())));
+  }
+  std::string out;
+  out.reserve(size);
+  TWriter w(out);
+  w.Int(static_cast<int32_t>(text.size()));
+  out += text;
+  w.Int(maxX);
+  w.Int(maxY);
+  w.Int(maxZ);
+  for (const TVertex& row : rotation) w.Point(row);
+  w.Int(static_cast<int32_t>(polygons.size()));
+  for (const TPolygon& p : polygons) {
+    w.Point(p.Normal);
+    w.Real(p.R);
+    w.Real(p.G);
+    w.Real(p.B);
+    w.Real(p.Alpha);
+    w.Int(static_cast<int32_t>(p.Vertices.size()));
+    for (const TVertex& v : p.Vertices) w.Point(v);
+  }
+  return out;
+}
+
+std::string EncodeSurfaceFile(const TSurfaceFileData& data) {
+  return EncodeSurfaceFile(data.Text, data.MaxX, data.MaxY, data.MaxZ, data.Rotation,
+                           data.Polygons);
+}
+
+TSurfaceFileStage DecodeSurfaceFile(std::string_view bytes, TSurfaceFileData& out) {
+  out.Polygons.clear();
+  TReader reader(bytes);
+  int32_t length = 0;
+  if (!reader.Int(length) || !reader.Text(length, out.Text)) return TSurfaceFileStage::Nothing;
+  if (!reader.Int(out.MaxX) || !reader.Int(out.MaxY) || !reader.Int(out.MaxZ)) {
+    return TSurfaceFileStage::Text;
+  }
+  for (TVertex& row : out.Rotation) {
+    if (!reader.Point(row)) return TSurfaceFileStage::Box;
+  }
+  int32_t n = 0;
+  if (!reader.Int(n) || !DecodePolygons(reader, n, out.Polygons)) {
+    out.Polygons.clear();
+    return TSurfaceFileStage::Rotation;
+  }
+  return TSurfaceFileStage::Complete;
+}
+
+void SaveSurfaceFile(const std::string& fileName) {
+  try {
+    const std::string bytes =
+        EncodeSurfaceFile(CurrentPolynomial, MaxX, MaxY, MaxZ, ViewRotation, Polygons);
+    TAtomicFile file(fileName);
+    if (file.Write(bytes) && file.Commit()) return;
+  } catch (const std::exception&) {
+    // Out of memory while encoding: reported like any other write failure.
+  }
+  ShowWriteError(fileName);
+}
+
+void LoadSurfaceFile(const std::string& fileName, const TEditLineSetter& setEditLine) {
+  TSurfaceFileStage stage = TSurfaceFileStage::Nothing;
+  TSurfaceFileData data;
+  try {
+    std::string bytes;
+    if (ReadWholeFile(fileName, bytes)) stage = DecodeSurfaceFile(bytes, data);
+  } catch (const std::exception&) {
+    // Memory for the file or its counts could not be had: a read failure.
+    stage = TSurfaceFileStage::Nothing;
+    data.Polygons.clear();
+  }
+  // Each field takes effect once it was read whole, also before a failure.
+  if (stage >= TSurfaceFileStage::Text) {
+    CurrentPolynomial = data.Text;
+    if (setEditLine) setEditLine(CurrentPolynomial);
+  }
+  if (stage >= TSurfaceFileStage::Box) {
+    MaxX = data.MaxX;
+    MaxY = data.MaxY;
+    MaxZ = data.MaxZ;
+  }
+  if (stage >= TSurfaceFileStage::Rotation) {
+    std::copy(std::begin(data.Rotation), std::end(data.Rotation), ViewRotation);
+  }
+  if (stage == TSurfaceFileStage::Complete) {
+    Polygons = std::move(data.Polygons);
+    return;
+  }
+  ShowReadError(fileName);
+  Polygons.clear();
+}

@@ -1,0 +1,50 @@
+#pragma once
+/// The program's own surface file (".kvd" and every extension not otherwise
+/// known): polynomial text, drawing box, view rotation and every polygon,
+/// as little-endian int32 and IEEE doubles without header or gaps.
+
+#include "formats/file_kind.h"
+#include "scene/types.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+/// What one surface file holds.
+struct TSurfaceFileData {
+  std::string Text;
+  int32_t MaxX = 0, MaxY = 0, MaxZ = 0;
+  TVertex Rotation[3];
+  TPolygonList Polygons;
+};
+
+/// How far a decode got: each stage's fields are valid when reached.
+enum class TSurfaceFileStage { Nothing, Text, Box, Rotation, Complete };
+
+/// Bytes of the polygon record with K vertices (60 + 24 K).
+inline constexpr int64_t SurfaceRecordSize(int64_t k) { return 60 + 24 * k; }
+
+/// The file's bytes for the given contents.
+std::string EncodeSurfaceFile(const std::string& text, int32_t maxX, int32_t maxY,
+                              int32_t maxZ, const TVertex (&rotation)[3],
+                              const TPolygonList& polygons);
+/// The file's bytes for Data.
+std::string EncodeSurfaceFile(const TSurfaceFileData& data);
+
+/// Reads Bytes into Out field by field. Stops at the first field that does
+/// not fit (a negative text length or polygon count, a vertex count below
+/// 3, fewer bytes than a field needs); every count is held against the
+/// bytes left before anything is reserved for it. Bytes after the last
+/// record are ignored. Out.Polygons is empty unless Complete is returned.
+TSurfaceFileStage DecodeSurfaceFile(std::string_view bytes, TSurfaceFileData& out);
+
+/// Writes CurrentPolynomial, MaxX/MaxY/MaxZ, ViewRotation and Polygons to
+/// FileName (replacing it only when written whole). A failure shows the
+/// write-error dialog; the old file then stays. Changes no state.
+void SaveSurfaceFile(const std::string& fileName);
+
+/// Reads FileName (expects Polygons empty and no tree). Sets
+/// CurrentPolynomial with the edit line, the drawing box, ViewRotation and
+/// Polygons, each as soon as read. A failure shows the read-error dialog and
+/// leaves Polygons empty; fields read before it keep their new values.
+void LoadSurfaceFile(const std::string& fileName, const TEditLineSetter& setEditLine);

@@ -1,0 +1,62 @@
+#pragma once
+/// Helpers of the file format tests: a temporary directory removed at the
+/// end, whole-file reads and writes, and a fresh program state.
+
+#include "platform/fake_dialogs.h"
+#include "scene/state.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+/// A fresh temporary directory for one test, removed with everything in it.
+class TTempDir {
+public:
+  TTempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kalv-files-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    path_ = pattern;
+  }
+  ~TTempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TTempDir(const TTempDir&) = delete;
+  TTempDir& operator=(const TTempDir&) = delete;
+
+  /// Path of Name inside the directory.
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+  const std::filesystem::path& Path() const { return path_; }
+
+private:
+  std::filesystem::path path_;
+};
+
+/// The bytes of a file (empty when it cannot be read).
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+/// Writes Bytes as the whole file.
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+/// Base of the file tests: start-up state, fake dialogs, a temp directory.
+class FileTest : public testing::Test {
+protected:
+  FileTest() { ResetSceneState(); }
+  ~FileTest() override {
+    Polygons.clear();
+    PolygonTree.reset();
+    ResetSceneState();
+  }
+  TScopedFakeDialogs dialogs_;
+  TFakeDialogs& fake_ = dialogs_.Fake;
+  TTempDir dir_;
+};
