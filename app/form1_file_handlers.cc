@@ -1,6 +1,24 @@
-// Load and save handlers of the main window.
+// Load and save handlers of the main window: thin calls of the file commands.
 #include "app/form1.h"
 
-void TForm1::Laden1Click() {}
+#include "formats/load_save_commands.h"
+#include "formats/png_export_gl.h"
+#include "formats/pov_export.h"
+#include "formats/svg_export_gl.h"
+#include "platform/tick_hooks.h"
 
-void TForm1::Speichern1Click() {}
+namespace {
+
+// A save chosen while a computation runs is written by the frame tick as
+// soon as the computation has ended.
+[[maybe_unused]] const bool kPendingSavesHooked = (AddTickHook(RunPendingSaves), true);
+
+}  // namespace
+
+void TForm1::Laden1Click() {
+  LoadCommand(OpenDialog1, [this](const std::string& text) { Edit1.set_text(text); });
+}
+
+void TForm1::Speichern1Click() {
+  SaveCommand(SaveDialog1, TExportWriters{ExportPNG, ExportPOV, ExportSVG});
+}
