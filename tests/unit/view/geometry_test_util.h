@@ -1,0 +1,69 @@
+#pragma once
+/// Small builders shared by the rotation, splitting and ordering-tree tests.
+
+#include "scene/types.h"
+
+#include <cmath>
+#include <initializer_list>
+
+namespace geometry_test {
+
+/// (V2 - V1) x (V0 - V1), as the computation stores it.
+inline TVertex NormalOf(const TVertexList& v) {
+  const TVertex a{v[2].X - v[1].X, v[2].Y - v[1].Y, v[2].Z - v[1].Z};
+  const TVertex b{v[0].X - v[1].X, v[0].Y - v[1].Y, v[0].Z - v[1].Z};
+  return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
+}
+
+/// A polygon with these vertices and its computed normal.
+inline TPolygon MakePolygon(std::initializer_list<TVertex> vertices) {
+  TPolygon p;
+  p.Vertices = vertices;
+  if (p.Vertices.size() >= 3) p.Normal = NormalOf(p.Vertices);
+  p.R = 0.6;
+  p.G = 0.5;
+  p.B = 1.0;
+  p.Alpha = 1.0;
+  return p;
+}
+
+/// A polygon with these vertices and a given stored normal.
+inline TPolygon MakePolygon(std::initializer_list<TVertex> vertices, TVertex normal) {
+  TPolygon p = MakePolygon(vertices);
+  p.Normal = normal;
+  return p;
+}
+
+/// A rotation matrix about the unit axis (x, y, z) by Degrees, in OpenGL's
+/// column-major layout, with an optional translation column.
+inline TMatrix RotationMatrix(double degrees, double x, double y, double z,
+                              TVector translation = {0, 0, 0, 1}) {
+  const double a = degrees * M_PI / 180.0;
+  const double c = std::cos(a), s = std::sin(a), k = 1 - c;
+  TMatrix m;
+  m.Col[0] = {x * x * k + c, y * x * k + z * s, x * z * k - y * s, 0};
+  m.Col[1] = {x * y * k - z * s, y * y * k + c, y * z * k + x * s, 0};
+  m.Col[2] = {x * z * k + y * s, y * z * k - x * s, z * z * k + c, 0};
+  m.Col[3] = translation;
+  return m;
+}
+
+/// The 3 by 3 block of M times V, in plain arithmetic.
+inline TVertex Apply(const TMatrix& m, const TVertex& v) {
+  return {m.Col[0].X * v.X + m.Col[1].X * v.Y + m.Col[2].X * v.Z,
+          m.Col[0].Y * v.X + m.Col[1].Y * v.Y + m.Col[2].Y * v.Z,
+          m.Col[0].Z * v.X + m.Col[1].Z * v.Y + m.Col[2].Z * v.Z};
+}
+
+/// Whether two points agree componentwise within Tolerance.
+inline bool Near(const TVertex& a, const TVertex& b, double tolerance = 1e-9) {
+  return std::fabs(a.X - b.X) <= tolerance && std::fabs(a.Y - b.Y) <= tolerance &&
+         std::fabs(a.Z - b.Z) <= tolerance;
+}
+
+/// Whether two points are bitwise equal as doubles compare.
+inline bool Same(const TVertex& a, const TVertex& b) {
+  return a.X == b.X && a.Y == b.Y && a.Z == b.Z;
+}
+
+}  // namespace geometry_test

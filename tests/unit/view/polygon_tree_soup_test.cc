@@ -1,0 +1,199 @@
+// Invariants of the ordering tree on random polygon soups: valid unique
+// indices, and a far-to-near walk for every pair the tree could separate.
+#include "view/polygon_tree.h"
+
+#include "scene/state.h"
+#include "tests/unit/view/geometry_test_util.h"
+#include "view/rotation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace geometry_test;
+
+/// A random convex planar polygon of 3 to 6 vertices around a random centre.
+TPolygon RandomConvexPolygon(std::mt19937_64& rng) {
+  std::uniform_real_distribution<double> coord(-10, 10), unit(-1, 1), size(0.5, 6);
+  const TVertex c{coord(rng), coord(rng), coord(rng)};
+  // Two orthonormal directions spanning the plane.
+  TVertex n{unit(rng), unit(rng), unit(rng)};
+  const TVertex helper = std::fabs(n.X) < 0.5 ? TVertex{1, 0, 0} : TVertex{0, 1, 0};
+  TVertex u{n.Y * helper.Z - n.Z * helper.Y, n.Z * helper.X - n.X * helper.Z,
+            n.X * helper.Y - n.Y * helper.X};
+  const double lu = std::sqrt(u.X * u.X + u.Y * u.Y + u.Z * u.Z);
+  u = {u.X / lu, u.Y / lu, u.Z / lu};
+  TVertex w{n.Y * u.Z - n.Z * u.Y, n.Z * u.X - n.X * u.Z, n.X * u.Y - n.Y * u.X};
+  const double lw = std::sqrt(w.X * w.X + w.Y * w.Y + w.Z * w.Z);
+  w = {w.X / lw, w.Y / lw, w.Z / lw};
+  const int count = 3 + static_cast<int>(rng() % 4);
+  const double ru = size(rng), rw = size(rng);
+  std::vector<double> angles;
+  std::uniform_real_distribution<double> angle(0, 2 * M_PI);
+  for (int k = 0; k < count; ++k) angles.push_back(angle(rng));
+  std::sort(angles.begin(), angles.end());
+  TPolygon p;
+  for (double a : angles) {
+    const double cu = ru * std::cos(a), cw = rw * std::sin(a);
+    p.Vertices.push_back({c.X + cu * u.X + cw * w.X, c.Y + cu * u.Y + cw * w.Y,
+                          c.Z + cu * u.Z + cw * w.Z});
+  }
+  p.Normal = NormalOf(p.Vertices);
+  p.Alpha = 0.5;
+  return p;
+}
+
+/// The z of polygon P's plane above (x, y).
+double PlaneZ(const TPolygon& p, double x, double y) {
+  const TVertex& v0 = p.Vertices[0];
+  const TVertex& n = p.Normal;
+  return v0.Z - (n.X * (x - v0.X) + n.Y * (y - v0.Y)) / n.Z;
+}
+
+/// 2D points of a projection.
+struct TPoint2 {
+  double X, Y;
+};
+
+/// P's projection to the xy plane in counter-clockwise order.
+std::vector<TPoint2> Projection(const TPolygon& p) {
+  std::vector<TPoint2> out;
+  for (const TVertex& v : p.Vertices) out.push_back({v.X, v.Y});
+  double area = 0;
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    const TPoint2& a = out[k];
+    const TPoint2& b = out[(k + 1) % out.size()];
+    area += a.X * b.Y - b.X * a.Y;
+  }
+  if (area < 0) std::reverse(out.begin(), out.end());
+  return out;
+}
+
+/// Signed area of a 2D polygon.
+double Area(const std::vector<TPoint2>& poly) {
+  double area = 0;
+  for (std::size_t k = 0; k < poly.size(); ++k) {
+    const TPoint2& a = poly[k];
+    const TPoint2& b = poly[(k + 1) % poly.size()];
+    area += a.X * b.Y - b.X * a.Y;
+  }
+  return area / 2;
+}
+
+/// The part of the convex Subject inside the convex counter-clockwise Clip.
+std::vector<TPoint2> ClipConvex(std::vector<TPoint2> subject, const std::vector<TPoint2>& clip) {
+  for (std::size_t k = 0; k < clip.size() && !subject.empty(); ++k) {
+    const TPoint2 a = clip[k], b = clip[(k + 1) % clip.size()];
+    auto side = [&](const TPoint2& p) {
+      return (b.X - a.X) * (p.Y - a.Y) - (b.Y - a.Y) * (p.X - a.X);
+    };
+    std::vector<TPoint2> out;
+    for (std::size_t m = 0; m < subject.size(); ++m) {
+      const TPoint2 p = subject[m], q = subject[(m + 1) % subject.size()];
+      const double sp = side(p), sq = side(q);
+      if (sp >= 0) out.push_back(p);
+      if ((sp >= 0) != (sq >= 0)) {
+        const double t = sp / (sp - sq);
+        out.push_back({p.X + t * (q.X - p.X), p.Y + t * (q.Y - p.Y)});
+      }
+    }
+    subject = std::move(out);
+  }
+  return subject;
+}
+
+/// Nodes of the tree with the polygons of their Back and Front subtrees.
+struct TNodeSides {
+  int32_t Index;
+  std::vector<int32_t> Back, Front;
+};
+
+/// Collects the subtree indices of every node (recursion is fine here).
+std::vector<int32_t> Collect(const TPolygonTree& node, std::vector<TNodeSides>& nodes) {
+  if (!node) return {};
+  std::vector<int32_t> back = Collect(node->Back, nodes);
+  std::vector<int32_t> front = Collect(node->Front, nodes);
+  nodes.push_back({node->Index, back, front});
+  std::vector<int32_t> all = back;
+  all.push_back(node->Index);
+  all.insert(all.end(), front.begin(), front.end());
+  return all;
+}
+
+/// Checks the tree over Polygons; returns the number of pairs compared.
+int CheckTreeInvariants() {
+  const std::vector<int32_t> order = [] {
+    std::vector<int32_t> o;
+    WalkPolygonTree(PolygonTree, [&](int32_t i) { o.push_back(i); });
+    return o;
+  }();
+  // Every polygon is in the tree (no soup here gives a too-small remainder),
+  // every index valid and unique.
+  EXPECT_EQ(order.size(), Polygons.size());
+  std::vector<int> seen(Polygons.size(), 0);
+  for (int32_t i : order) {
+    EXPECT_GE(i, 0);
+    EXPECT_LT(static_cast<std::size_t>(i), Polygons.size());
+    if (i < 0 || static_cast<std::size_t>(i) >= Polygons.size()) return 0;
+    EXPECT_EQ(++seen[i], 1) << "index " << i << " twice";
+  }
+
+  // Every node's Front subtree lies in front of its plane; a polygon in a
+  // Back subtree that is not behind it crossed uncut and is left out below.
+  std::vector<TNodeSides> nodes;
+  Collect(PolygonTree, nodes);
+  std::vector<bool> uncut(Polygons.size(), false);
+  for (const TNodeSides& n : nodes) {
+    for (int32_t f : n.Front) EXPECT_TRUE(PolygonInFront(Polygons[f], Polygons[n.Index]));
+    for (int32_t b : n.Back) {
+      if (!PolygonBehind(Polygons[b], Polygons[n.Index])) uncut[b] = true;
+    }
+  }
+
+  // Far to near: no polygon hides, along the view axis, one drawn after it.
+  int compared = 0;
+  for (std::size_t a = 0; a < order.size(); ++a) {
+    const TPolygon& p = Polygons[order[a]];
+    if (uncut[order[a]] || std::fabs(p.Normal.Z) < 1e-3) continue;
+    const std::vector<TPoint2> pp = Projection(p);
+    for (std::size_t b = a + 1; b < order.size(); ++b) {
+      const TPolygon& q = Polygons[order[b]];
+      if (uncut[order[b]] || std::fabs(q.Normal.Z) < 1e-3) continue;
+      const std::vector<TPoint2> overlap = ClipConvex(pp, Projection(q));
+      if (overlap.size() < 3 || Area(overlap) < 1e-6) continue;
+      ++compared;
+      for (const TPoint2& o : overlap) {
+        EXPECT_LE(PlaneZ(p, o.X, o.Y), PlaneZ(q, o.X, o.Y) + 1e-5)
+            << "polygon " << order[a] << " hides " << order[b];
+      }
+    }
+  }
+  return compared;
+}
+
+TEST(PolygonTreeSoup, RandomSoupsAreOrderedFarToNear) {
+  int compared = 0;
+  for (uint64_t seed = 1; seed <= 12; ++seed) {
+    ResetSceneState();
+    std::mt19937_64 rng(seed);
+    const int count = 10 + static_cast<int>(seed * 5);
+    for (int k = 0; k < count; ++k) Polygons.push_back(RandomConvexPolygon(rng));
+    RebuildPolygonTree();
+    EXPECT_GT(Polygons.size(), static_cast<std::size_t>(count)) << "a soup this dense needs cuts";
+    compared += CheckTreeInvariants();
+    // Drag steps: turn, rebuild over the cut polygons, check again.
+    for (int step = 0; step < 3; ++step) {
+      RotateScene(RotationMatrix(11.0 + 7 * step, 0.36, 0.48, 0.8));
+      RebuildPolygonTree();
+      compared += CheckTreeInvariants();
+    }
+  }
+  EXPECT_GT(compared, 1000);
+  ResetSceneState();
+}
+
+}  // namespace
