@@ -1,0 +1,171 @@
+#include "surface/computation.h"
+
+#include "platform/dialogs.h"
+#include "platform/tick_hooks.h"
+#include "platform/worker_thread.h"
+#include "scene/state.h"
+#include "surface/exact_pipeline.h"
+#include "surface/polynomial_parser.h"
+#include "surface/random_polynomial.h"
+#include "view/polygon_tree.h"
+#include "view/rotation.h"
+
+#include <atomic>
+#include <utility>
+
+namespace {
+
+/// Set by a worker (or a failed start) that could not finish; taken by the
+/// frame-tick hook, which shows the dialog.
+std::atomic<bool> ComputationFailed{false};
+
+/// Test seams (main thread only; each worker takes a copy when it is made).
+std::function<void()>& WorkerTestStep() {
+  static std::function<void()> step;
+  return step;
+}
+std::function<bool(std::size_t, std::function<void()>)>& WorkerStarter() {
+  static std::function<bool(std::size_t, std::function<void()>)> starter;
+  return starter;
+}
+
+/// Registers the failure dialog with the frame tick, once.
+void EnsureFailureHook() {
+  static bool registered = false;
+  if (registered) return;
+  AddTickHook(ReportComputationFailure);
+  registered = true;
+}
+
+/// Empties Terms and gives its memory back.
+void ReleaseTerms() { TBVectorList().swap(Terms); }
+
+/// Opening steps of every computation start: take the Idle gate, release the
+/// surface on show and its ordering tree, reset the view rotation. False
+/// when a computation, load, drag step or export holds Idle.
+bool OpenComputation() {
+  if (!Idle.load(std::memory_order_acquire)) return false;
+  Idle.store(false, std::memory_order_relaxed);
+  TPolygonList().swap(Polygons);
+  if (PolygonTree) FreePolygonTree();
+  PolygonTree.reset();
+  ResetRotation();
+  return true;
+}
+
+/// Closing steps: start the worker on the filled Terms, then ask for a frame.
+/// If no thread can be made, the computation ends here as a failed one.
+void CloseComputation() {
+  EnsureFailureHook();
+  TCalculationThread worker(MaxX, MaxY, MaxZ, DrawColor);
+  std::function<void()> body = [worker]() mutable { worker.Execute(); };
+  const auto& starter = WorkerStarter();
+  const bool started = starter ? starter(WorkerStackSize, std::move(body))
+                               : StartDetachedThread(WorkerStackSize, std::move(body));
+  if (!started) {
+    ReleaseTerms();
+    ComputationFailed.store(true, std::memory_order_release);
+    Idle.store(true, std::memory_order_release);
+  }
+  NeedsRedraw.store(true, std::memory_order_release);
+}
+
+/// Converts every cell with more than two vertices, in cell order.
+void FillPolygons(const TBVertexListList& cells, const TColor& color) {
+  std::size_t count = 0;
+  for (const TBVertexList& cell : cells) {
+    if (cell.size() > 2) ++count;
+  }
+  Polygons.reserve(count);
+  for (const TBVertexList& cell : cells) {
+    if (cell.size() > 2) Polygons.push_back(CellToPolygon(cell, color));
+  }
+}
+
+}  // namespace
+
+void Button1ClickCommand(const std::string& editText) {
+  if (!OpenComputation()) return;
+  CurrentPolynomial = editText;
+  std::string s = editText;
+  NormalizePolynomialText(s);
+  ParsePolynomialTerms(s, Terms, 0);
+  CloseComputation();
+}
+
+std::optional<std::string> RandomPolynomialCommand(int termCount,
+                                                   const std::function<double()>& random) {
+  if (!OpenComputation()) return std::nullopt;
+  std::string text = MakeRandomPolynomial(termCount, random, Terms);
+  CurrentPolynomial = text;
+  CloseComputation();
+  return text;
+}
+
+TCalculationThread::TCalculationThread(int32_t maxX, int32_t maxY, int32_t maxZ, TColor color)
+    : MaxX_(maxX), MaxY_(maxY), MaxZ_(maxZ), Color_(color), TestStep_(WorkerTestStep()) {}
+
+void TCalculationThread::Execute() {
+  try {
+    {
+      TBVertexListList cells = ComputeExactCells(Terms, MaxX_, MaxY_, MaxZ_);
+      ReleaseTerms();
+      FillPolygons(cells, Color_);
+      if (TestStep_) TestStep_();
+      RebuildPolygonTree();
+      // The exact cells are released here, once the polygons and tree exist.
+    }
+  } catch (...) {
+    // Out of memory or the like: drop the half-made result so that the
+    // program stays usable, and let the main thread say so.
+    ReleaseTerms();
+    FreePolygonTree();
+    PolygonTree.reset();
+    TPolygonList().swap(Polygons);
+    ComputationFailed.store(true, std::memory_order_release);
+  }
+  // Hand-off: every write to Polygons and PolygonTree comes before these.
+  Idle.store(true, std::memory_order_release);
+  NeedsRedraw.store(true, std::memory_order_release);
+}
+
+TPolygon CellToPolygon(const TBVertexList& cell, const TColor& color) {
+  TPolygon p;
+  p.Vertices.reserve(cell.size());
+  for (const TBVertex& v : cell) {
+    p.Vertices.push_back(TVertex{v.X.ToDouble(), v.Y.ToDouble(), v.Z.ToDouble()});
+  }
+  p.R = color.R;
+  p.G = color.G;
+  p.B = color.B;
+  p.Alpha = 1.0;
+  if (p.Vertices.size() >= 3) {
+    // Differences and products in extended precision, one rounding per
+    // component when it is stored.
+    const TVertex& v0 = p.Vertices[0];
+    const TVertex& v1 = p.Vertices[1];
+    const TVertex& v2 = p.Vertices[2];
+    const long double ax = static_cast<long double>(v2.X) - v1.X;
+    const long double ay = static_cast<long double>(v2.Y) - v1.Y;
+    const long double az = static_cast<long double>(v2.Z) - v1.Z;
+    const long double bx = static_cast<long double>(v0.X) - v1.X;
+    const long double by = static_cast<long double>(v0.Y) - v1.Y;
+    const long double bz = static_cast<long double>(v0.Z) - v1.Z;
+    p.Normal.X = static_cast<double>(ay * bz - az * by);
+    p.Normal.Y = static_cast<double>(az * bx - ax * bz);
+    p.Normal.Z = static_cast<double>(ax * by - ay * bx);
+  }
+  return p;
+}
+
+void ReportComputationFailure() {
+  if (ComputationFailed.exchange(false, std::memory_order_acq_rel)) {
+    Dialogs().ShowError(ComputationFailedText);
+  }
+}
+
+void SetWorkerTestStep(std::function<void()> step) { WorkerTestStep() = std::move(step); }
+
+void SetWorkerStarter(std::function<bool(std::size_t, std::function<void()>)> starter) {
+  WorkerStarter() = std::move(starter);
+}

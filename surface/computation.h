@@ -1,0 +1,68 @@
+#pragma once
+/// The commands that start a surface computation (typed polynomial, random
+/// polynomial) and the worker thread that computes it. The main thread and
+/// the worker hand the surface over only through Idle and NeedsRedraw.
+
+#include "exact/bvector.h"
+#include "scene/types.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+/// Stack size asked for the worker thread (raised to the platform minimum).
+inline constexpr std::size_t WorkerStackSize = 32768;
+
+/// Text of the error dialog after a computation that could not finish.
+inline constexpr const char* ComputationFailedText = "Die Berechnung ist fehlgeschlagen.";
+
+/// The draw command: unless Idle, returns at once; otherwise releases the
+/// surface on show, resets the view rotation, stores EditText as
+/// CurrentPolynomial, parses it into Terms and starts the worker.
+void Button1ClickCommand(const std::string& editText);
+
+/// The random-polynomial command with TermCount terms (10 or 20): nothing
+/// when not Idle (no value is drawn); otherwise the computation of a random
+/// polynomial is started and its text, for the edit line, returned.
+std::optional<std::string> RandomPolynomialCommand(int termCount,
+                                                   const std::function<double()>& random);
+
+/// The worker of one computation. It takes its own copy of the drawing box
+/// and DrawColor when it is made, so the whole computation sees one box and
+/// one colour whatever the main thread does meanwhile.
+class TCalculationThread {
+public:
+  TCalculationThread(int32_t maxX, int32_t maxY, int32_t maxZ, TColor color);
+
+  /// The worker body: computes the exact cells of Terms, empties Terms, fills
+  /// Polygons, builds PolygonTree and then sets Idle and NeedsRedraw. On any
+  /// failure it releases Terms, Polygons and PolygonTree instead, marks the
+  /// failure for the next frame tick and still sets both flags.
+  void Execute();
+
+private:
+  int32_t MaxX_, MaxY_, MaxZ_;
+  TColor Color_;
+  std::function<void()> TestStep_;
+};
+
+/// One exact cell (at least three vertices) as a polygon to draw: vertices
+/// through ToDouble, the given colour, alpha 1 and the normal
+/// (V2 - V1) x (V0 - V1) formed in extended precision.
+TPolygon CellToPolygon(const TBVertexList& cell, const TColor& color);
+
+/// The frame-tick hook: shows the error dialog once for each computation
+/// that failed since the last call. Main thread only.
+void ReportComputationFailure();
+
+/// Test seam: Step runs on the worker, after Polygons are filled and before
+/// the ordering tree is built, in every computation started from now on. It
+/// may throw to simulate a failure or block to hold a computation open.
+/// An empty function removes it.
+void SetWorkerTestStep(std::function<void()> step);
+
+/// Test seam: replaces the thread creation (same contract as
+/// StartDetachedThread); an empty function restores the real one.
+void SetWorkerStarter(std::function<bool(std::size_t, std::function<void()>)> starter);

@@ -1,0 +1,323 @@
+#include "surface/computation.h"
+
+#include "platform/fake_dialogs.h"
+#include "platform/random.h"
+#include "platform/tick_hooks.h"
+#include "platform/worker_thread.h"
+#include "scene/state.h"
+#include "view/polygon_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <new>
+#include <thread>
+
+namespace {
+
+/// Waits until the worker has handed over (Idle set again). The bound only
+/// keeps a broken worker from hanging the run; it measures nothing.
+bool WaitForIdle() {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+  while (!Idle.load(std::memory_order_acquire)) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+/// Puts the program-wide state and the worker seams back to their start.
+class ComputationFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ResetSceneState();
+    SetWorkerTestStep({});
+    SetWorkerStarter({});
+    ReportComputationFailure();  // forget a failure left by another test
+  }
+  void TearDown() override {
+    EXPECT_TRUE(WaitForIdle());
+    SetWorkerTestStep({});
+    SetWorkerStarter({});
+  }
+
+  /// Polygons as the worker converted them, before the tree cut any. Written
+  /// on the worker, read after Idle (the hand-off orders the two).
+  TPolygonList Converted;
+  void RecordConvertedPolygons() {
+    SetWorkerTestStep([this] { Converted = Polygons; });
+  }
+};
+
+using Computation = ComputationFixture;
+using ComputationStack = ComputationFixture;
+
+/// A dummy surface on show, with its tree, for the command to release.
+void ShowSomeSurface() {
+  TPolygon p;
+  p.Vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  p.Normal = {0, 0, 1};
+  Polygons.assign(3, p);
+  RebuildPolygonTree();
+}
+
+/// Length of (a x b).
+double CrossLength(const TVertex& a, const TVertex& b) {
+  const double x = a.Y * b.Z - a.Z * b.Y, y = a.Z * b.X - a.X * b.Z, z = a.X * b.Y - a.Y * b.X;
+  return std::sqrt(x * x + y * y + z * z);
+}
+
+TEST_F(Computation, DefaultPolynomialGivesSixQuadrilaterals) {
+  ShowSomeSurface();
+  ViewRotation[0] = {0, 1, 0};
+  ViewRotation[1] = {-1, 0, 0};
+  DrawColor = {0.25, 0.5, 0.75};
+  RecordConvertedPolygons();
+  const std::string typed = "  MAX{ 0 , X , Y , Z }";
+  Button1ClickCommand(typed);
+  EXPECT_EQ(CurrentPolynomial, typed);  // the raw text, not its normal form
+  ASSERT_TRUE(WaitForIdle());
+
+  EXPECT_TRUE(NeedsRedraw.load(std::memory_order_acquire));
+  EXPECT_TRUE(Terms.empty());
+  EXPECT_EQ(ViewRotation[0].X, 1);
+  EXPECT_EQ(ViewRotation[1].Y, 1);
+  EXPECT_EQ(ViewRotation[0].Y, 0);
+  // Pairs in lexicographic order: (0,x) (0,y) (0,z) (x,y) (x,z) (y,z); the
+  // normal of each lies along the difference of its two terms' gradients.
+  const TVertex gradient[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const int pairs[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+  ASSERT_EQ(Converted.size(), 6u);
+  for (int k = 0; k < 6; ++k) {
+    const TPolygon& p = Converted[k];
+    const TVertex& a = gradient[pairs[k][0]];
+    const TVertex& b = gradient[pairs[k][1]];
+    const TVertex d{b.X - a.X, b.Y - a.Y, b.Z - a.Z};
+    ASSERT_EQ(p.Vertices.size(), 4u) << "cell " << k;
+    for (const TVertex& v : p.Vertices) {
+      // Both terms are equal on the cell: d . v = 0.
+      EXPECT_EQ(d.X * v.X + d.Y * v.Y + d.Z * v.Z, 0) << "cell " << k;
+    }
+    EXPECT_EQ(CrossLength(p.Normal, d), 0) << "cell " << k;
+    EXPECT_GT(std::fabs(p.Normal.X) + std::fabs(p.Normal.Y) + std::fabs(p.Normal.Z), 0)
+        << "cell " << k;
+    EXPECT_EQ(p.R, 0.25);
+    EXPECT_EQ(p.G, 0.5);
+    EXPECT_EQ(p.B, 0.75);
+    EXPECT_EQ(p.Alpha, 1.0);
+  }
+  ASSERT_NE(PolygonTree, nullptr);
+  EXPECT_GE(Polygons.size(), 6u);
+}
+
+TEST_F(Computation, FewerThanTwoDistinctTermsGiveNoPolygon) {
+  for (const char* text : {"", "max{x}", "max{x, x, 1x}", ",;,"}) {
+    ShowSomeSurface();
+    NeedsRedraw.store(false);
+    Button1ClickCommand(text);
+    ASSERT_TRUE(WaitForIdle()) << text;
+    EXPECT_TRUE(Polygons.empty()) << text;
+    EXPECT_EQ(PolygonTree, nullptr) << text;
+    EXPECT_TRUE(Terms.empty()) << text;
+    EXPECT_TRUE(NeedsRedraw.load()) << text;
+    EXPECT_EQ(CurrentPolynomial, text);
+  }
+  TScopedFakeDialogs dialogs;
+  ReportComputationFailure();
+  EXPECT_TRUE(dialogs.Fake.Errors.empty());
+}
+
+TEST_F(Computation, RequestsWhileRunningAreDropped) {
+  std::promise<void> entered, release;
+  std::shared_future<void> go = release.get_future().share();
+  SetWorkerTestStep([&entered, go] {
+    entered.set_value();
+    go.wait();
+  });
+  Button1ClickCommand("max{0,x,y,z}");
+  entered.get_future().wait();
+  SetWorkerTestStep({});
+
+  ASSERT_FALSE(Idle.load());
+  ViewRotation[0] = {0, 0, 1};  // a dropped command would reset this
+  Button1ClickCommand("max{0,x}");
+  int draws = 0;
+  EXPECT_EQ(RandomPolynomialCommand(10, [&draws] { ++draws; return 0.5; }), std::nullopt);
+  EXPECT_EQ(draws, 0);
+  EXPECT_EQ(CurrentPolynomial, "max{0,x,y,z}");
+  EXPECT_EQ(ViewRotation[0].Z, 1);
+
+  release.set_value();
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_GE(Polygons.size(), 6u);  // the running computation was shown
+  EXPECT_NE(PolygonTree, nullptr);
+}
+
+TEST_F(Computation, RandomCommandTextRedrawsTheSameSurface) {
+  const int constants[10] = {3, -7, 0, 12, -1, 5, 0, -19, 8, 2};
+  int draws = 0;
+  auto feed = [&] {
+    const int v = constants[draws++];
+    return v == 0 ? 0.5 : (v + 20 + (v > 0 ? 0.5 : -0.5)) / 40.0;
+  };
+  RecordConvertedPolygons();
+  const auto text = RandomPolynomialCommand(10, feed);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(*text, "max{ 3; -7+x; 0+y; 12+z; -1+x+y; 5+y+z; 0+x+z; -19+2x; 8+2y; 2+2z }");
+  EXPECT_EQ(CurrentPolynomial, *text);
+  ASSERT_TRUE(WaitForIdle());
+  const TPolygonList fromRandom = Converted;
+  ASSERT_FALSE(fromRandom.empty());
+
+  ViewRotation[2] = {1, 0, 0};
+  Button1ClickCommand(*text);
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(ViewRotation[2].Z, 1);
+  ASSERT_EQ(Converted.size(), fromRandom.size());
+  for (std::size_t k = 0; k < Converted.size(); ++k) {
+    ASSERT_EQ(Converted[k].Vertices.size(), fromRandom[k].Vertices.size());
+    for (std::size_t j = 0; j < Converted[k].Vertices.size(); ++j) {
+      EXPECT_EQ(Converted[k].Vertices[j].X, fromRandom[k].Vertices[j].X);
+      EXPECT_EQ(Converted[k].Vertices[j].Y, fromRandom[k].Vertices[j].Y);
+      EXPECT_EQ(Converted[k].Vertices[j].Z, fromRandom[k].Vertices[j].Z);
+    }
+  }
+}
+
+TEST_F(Computation, FailureInTheWorkerIsReleasedAndReported) {
+  TScopedFakeDialogs dialogs;
+  SetWorkerTestStep([] { throw std::bad_alloc(); });
+  ShowSomeSurface();
+  Button1ClickCommand("max{0,x,y,z}");
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_TRUE(Polygons.empty());
+  EXPECT_EQ(PolygonTree, nullptr);
+  EXPECT_TRUE(Terms.empty());
+  EXPECT_TRUE(NeedsRedraw.load());
+  EXPECT_TRUE(dialogs.Fake.Errors.empty());  // nothing is shown off the main thread
+
+  RunTickHooks();  // the frame tick shows it once
+  RunTickHooks();
+  ASSERT_EQ(dialogs.Fake.Errors.size(), 1u);
+  EXPECT_EQ(dialogs.Fake.Errors[0], "Die Berechnung ist fehlgeschlagen.");
+
+  // The program stays usable.
+  SetWorkerTestStep({});
+  Button1ClickCommand("max{0,x,y,z}");
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_GE(Polygons.size(), 6u);
+  RunTickHooks();
+  EXPECT_EQ(dialogs.Fake.Errors.size(), 1u);
+}
+
+TEST_F(Computation, ThreadThatCannotStartIsReported) {
+  TScopedFakeDialogs dialogs;
+  std::size_t asked = 0;
+  SetWorkerStarter([&asked](std::size_t stack, std::function<void()>) {
+    asked = stack;
+    return false;
+  });
+  EXPECT_EQ(RandomPolynomialCommand(20, [] { return 0.5; }).has_value(), true);
+  EXPECT_EQ(asked, 32768u);
+  EXPECT_TRUE(Idle.load());
+  EXPECT_TRUE(Terms.empty());
+  EXPECT_TRUE(Polygons.empty());
+  EXPECT_TRUE(NeedsRedraw.load());
+  RunTickHooks();
+  ASSERT_EQ(dialogs.Fake.Errors.size(), 1u);
+  EXPECT_EQ(dialogs.Fake.Errors[0], "Die Berechnung ist fehlgeschlagen.");
+}
+
+/// A polynomial with N distinct terms whose surface has many cells.
+std::string ManyTermPolynomial(int n) {
+  std::string text = "max{";
+  for (int i = 0; i < n; ++i) {
+    const int a = i % 5 - 2, b = (i / 5) % 5 - 2, c = (i / 25) % 5 - 2;
+    const int d = -((a * a + b * b + c * c) * 3) + (i * 7) % 4;
+    if (i > 0) text += ',';
+    text += std::to_string(a) + "x+" + std::to_string(b) + "y+" + std::to_string(c) + "z+" +
+            std::to_string(d);
+  }
+  return text + "}";
+}
+
+/// Runs a real worker through the seam, recording the stack it asked for.
+void UseRealThreadRecordingStack(std::size_t* asked) {
+  SetWorkerStarter([asked](std::size_t stack, std::function<void()> body) {
+    *asked = stack;
+    return StartDetachedThread(stack, std::move(body));
+  });
+}
+
+// The worker runs on the stack it asked for (32768 bytes, raised to the
+// platform minimum); GMP and the whole pipeline must fit in it.
+TEST_F(ComputationStack, Degree3RandomSurface) {
+  TScopedFakeDialogs dialogs;
+  std::size_t asked = 0;
+  UseRealThreadRecordingStack(&asked);
+  SeedRandom(7);
+  ASSERT_TRUE(RandomPolynomialCommand(20, RandomUniform).has_value());
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(asked, WorkerStackSize);
+  EXPECT_FALSE(Polygons.empty());
+  RunTickHooks();
+  EXPECT_TRUE(dialogs.Fake.Errors.empty());
+}
+
+TEST_F(ComputationStack, HundredTwentyTerms) {
+  TScopedFakeDialogs dialogs;
+  std::size_t asked = 0;
+  UseRealThreadRecordingStack(&asked);
+  Button1ClickCommand(ManyTermPolynomial(120));
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(asked, WorkerStackSize);
+  EXPECT_GT(Polygons.size(), 100u);
+  RunTickHooks();
+  EXPECT_TRUE(dialogs.Fake.Errors.empty());
+}
+
+/// An exact point from three doubles (each exactly).
+TBVertex Point(double x, double y, double z) {
+  TBVertex p;
+  mpq_set_d(p.X.Raw(), x);
+  mpq_set_d(p.Y.Raw(), y);
+  mpq_set_d(p.Z.Raw(), z);
+  return p;
+}
+
+TEST(CellToPolygon, NormalSideColourAndConversion) {
+  const TColor color{0.1, 0.2, 0.3};
+  TPolygon up = CellToPolygon({Point(0, 0, 0), Point(1, 0, 0), Point(1, 1, 0)}, color);
+  EXPECT_EQ(up.Normal.X, 0);
+  EXPECT_EQ(up.Normal.Y, 0);
+  EXPECT_EQ(up.Normal.Z, 1);
+  TPolygon down = CellToPolygon({Point(1, 1, 0), Point(1, 0, 0), Point(0, 0, 0)}, color);
+  EXPECT_EQ(down.Normal.Z, -1);
+  EXPECT_EQ(down.R, 0.1);
+  EXPECT_EQ(down.G, 0.2);
+  EXPECT_EQ(down.B, 0.3);
+  EXPECT_EQ(down.Alpha, 1.0);
+  ASSERT_EQ(down.Vertices.size(), 3u);
+  EXPECT_EQ(down.Vertices[0].X, 1);
+
+  // 1/10 becomes a double by rounding toward zero, one unit below 0.1.
+  TBVertex tenth;
+  tenth.X.SetRatio(1, 10);
+  TPolygon cut = CellToPolygon({tenth, Point(0, 1, 0), Point(0, 0, 1), Point(1, 1, 1)}, color);
+  EXPECT_EQ(cut.Vertices[0].X, 0x1.9999999999999p-4);
+  EXPECT_EQ(cut.Vertices.size(), 4u);
+}
+
+TEST(CellToPolygon, NormalIsFormedInExtendedPrecision) {
+  // With double arithmetic the x component would end in ...a9p+6.
+  TPolygon p = CellToPolygon(
+      {Point(0x1.b226aa8eb4634p+2, 0x1.7f675b1156f8cp+3, -0x1.467921e338019p+3),
+       Point(0x1.4e6ec17ebaf1p+3, -0x1.321d6fc424cf3p+3, -0x1.7ba763ce4d473p+3),
+       Point(0x1.1bc0c1fc8f323p+3, 0x1.55f08b5f8bc87p+3, -0x1.9e7349eb4d323p+2)},
+      TColor{});
+  EXPECT_EQ(p.Normal.X, -0x1.49ccd179b82a8p+6);
+}
+
+}  // namespace
