@@ -1,5 +1,7 @@
 #include "surface/double_description.h"
 
+#include "surface/double_description_engine.h"
+
 #include <cstddef>
 
 void SplitBySign(const TBVector& h, TBVectorList& negative, TBVectorList& zero,
@@ -100,6 +102,10 @@ void InitBoxCone(TBVectorList& generators, int32_t maxX, int32_t maxY, int32_t m
 
 void ComputeCellGenerators(const TBVectorList& system, TBVectorList& generators, int32_t maxX,
                            int32_t maxY, int32_t maxZ) {
+  generators.clear();
+  if (SolveWithEngine(system, generators, maxX, maxY, maxZ)) return;
+  // Not a cell system (its first rows do not hold the first cone): the
+  // rational method, cut by cut.
   InitBoxCone(generators, maxX, maxY, maxZ);
   for (size_t r = 4; r < system.size(); ++r) {
     if (generators.empty()) break;  // an empty cone stays empty

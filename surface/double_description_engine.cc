@@ -1,0 +1,363 @@
+#include "surface/double_description_engine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+using u128 = unsigned __int128;
+
+constexpr int64_t kSmallLimit = int64_t{1} << 62;
+
+u128 Abs128(__int128 v) { return v < 0 ? -static_cast<u128>(v) : static_cast<u128>(v); }
+
+int Ctz128(u128 v) {
+  const uint64_t lo = static_cast<uint64_t>(v);
+  if (lo != 0) return __builtin_ctzll(lo);
+  return 64 + __builtin_ctzll(static_cast<uint64_t>(v >> 64));
+}
+
+// Binary gcd of two unsigned 128-bit values.
+u128 Gcd128(u128 a, u128 b) {
+  if (a == 0) return b;
+  if (b == 0) return a;
+  if ((a >> 64) == 0 && (b >> 64) == 0) {
+    uint64_t x = static_cast<uint64_t>(a), y = static_cast<uint64_t>(b);
+    const int shift = __builtin_ctzll(x | y);
+    x >>= __builtin_ctzll(x);
+    while (y != 0) {
+      y >>= __builtin_ctzll(y);
+      if (x > y) std::swap(x, y);
+      y -= x;
+    }
+    return static_cast<u128>(x) << shift;
+  }
+  const int shift = Ctz128(a | b);
+  a >>= Ctz128(a);
+  while (b != 0) {
+    b >>= Ctz128(b);
+    if (a > b) std::swap(a, b);
+    b -= a;
+  }
+  return a << shift;
+}
+
+// Index of the last non-zero of four coordinates, -1 for the zero vector.
+template <class Pred>
+int LastNonZero(Pred nonZero) {
+  for (int k = 3; k >= 0; --k) {
+    if (nonZero(k)) return k;
+  }
+  return -1;
+}
+
+}  // namespace
+
+// ---- 64-bit arithmetic --------------------------------------------------
+
+void TSmallArith::DotRow(Dot& out, const Coord* row, const Coord* g) {
+  out = static_cast<__int128>(row[0]) * g[0] + static_cast<__int128>(row[1]) * g[1] +
+        static_cast<__int128>(row[2]) * g[2] + static_cast<__int128>(row[3]) * g[3];
+}
+
+bool TSmallArith::Combine(Coord* out, const Dot& a, const Coord* q, const Dot& b, const Coord* p) {
+  // u = a*q - b*p = a*q + (-b)*p, both factors positive; common factors of
+  // a and -b are taken out first, those of u afterwards.
+  u128 ua = static_cast<u128>(a), ub = Abs128(b);
+  const u128 g = Gcd128(ua, ub);
+  ua /= g;
+  ub /= g;
+  if ((ua >> 126) != 0 || (ub >> 126) != 0) return false;
+  const __int128 fa = static_cast<__int128>(ua), fb = static_cast<__int128>(ub);
+  __int128 u[4];
+  u128 common = 0;
+  for (int k = 0; k < 4; ++k) {
+    __int128 s, t;
+    if (__builtin_mul_overflow(fa, static_cast<__int128>(q[k]), &s)) return false;
+    if (__builtin_mul_overflow(fb, static_cast<__int128>(p[k]), &t)) return false;
+    if (__builtin_add_overflow(s, t, &u[k])) return false;
+    common = Gcd128(common, Abs128(u[k]));
+  }
+  if (common == 0) common = 1;
+  for (int k = 0; k < 4; ++k) {
+    const __int128 v = u[k] / static_cast<__int128>(common);
+    if (v >= kSmallLimit || v <= -kSmallLimit) return false;
+    out[k] = static_cast<int64_t>(v);
+  }
+  return true;
+}
+
+void TSmallArith::ToBVector(const Coord* g, TBVector& v) {
+  TBruch* comps[4] = {&v.X, &v.Y, &v.Z, &v.W};
+  const int last = LastNonZero([g](int k) { return g[k] != 0; });
+  const uint64_t den = last < 0 ? 1 : static_cast<uint64_t>(std::llabs(g[last]));
+  for (int k = 0; k < 4; ++k) {
+    mpq_set_si(comps[k]->Raw(), g[k], den);
+    mpq_canonicalize(comps[k]->Raw());
+  }
+}
+
+// ---- GMP arithmetic -----------------------------------------------------
+
+void TBigArith::DotRow(Dot& out, const Coord* row, const Coord* g) {
+  mpz_mul(out.Raw(), row[0].Raw(), g[0].Raw());
+  mpz_addmul(out.Raw(), row[1].Raw(), g[1].Raw());
+  mpz_addmul(out.Raw(), row[2].Raw(), g[2].Raw());
+  mpz_addmul(out.Raw(), row[3].Raw(), g[3].Raw());
+}
+
+bool TBigArith::Combine(Coord* out, const Dot& a, const Coord* q, const Dot& b, const Coord* p) {
+  mpz_neg(b_.Raw(), b.Raw());
+  mpz_gcd(g_.Raw(), a.Raw(), b_.Raw());
+  mpz_divexact(a_.Raw(), a.Raw(), g_.Raw());
+  mpz_divexact(b_.Raw(), b_.Raw(), g_.Raw());
+  mpz_set_ui(g_.Raw(), 0);
+  for (int k = 0; k < 4; ++k) {
+    mpz_mul(out[k].Raw(), a_.Raw(), q[k].Raw());
+    mpz_addmul(out[k].Raw(), b_.Raw(), p[k].Raw());
+    mpz_gcd(g_.Raw(), g_.Raw(), out[k].Raw());
+  }
+  if (mpz_sgn(g_.Raw()) != 0) {
+    for (int k = 0; k < 4; ++k) mpz_divexact(out[k].Raw(), out[k].Raw(), g_.Raw());
+  }
+  return true;
+}
+
+void TBigArith::ToBVector(const Coord* g, TBVector& v) {
+  TBruch* comps[4] = {&v.X, &v.Y, &v.Z, &v.W};
+  const int last = LastNonZero([g](int k) { return mpz_sgn(g[k].Raw()) != 0; });
+  for (int k = 0; k < 4; ++k) {
+    mpq_set_num(comps[k]->Raw(), g[k].Raw());
+    if (last < 0) {
+      mpz_set_ui(mpq_denref(comps[k]->Raw()), 1);
+    } else {
+      mpz_abs(mpq_denref(comps[k]->Raw()), g[last].Raw());
+    }
+    mpq_canonicalize(comps[k]->Raw());
+  }
+}
+
+// ---- the engine ---------------------------------------------------------
+
+template <class Arith>
+bool TCutEngine<Arith>::Adjacent(size_t p, size_t q) const {
+  // The rows tight on both; adjacent when they hold two rows of different
+  // proportionality classes (rank at least 2).
+  const uint64_t* bp = &bits_[p * words_];
+  const uint64_t* bq = &bits_[q * words_];
+  size_t w = 0;
+  uint64_t sel = 0;
+  for (; w < words_; ++w) {
+    sel = bp[w] & bq[w] & ~zeroMask_[w];
+    if (sel != 0) break;
+  }
+  if (w == words_) return false;
+  const int32_t line = lineIds_[w * 64 + static_cast<size_t>(__builtin_ctzll(sel))];
+  const uint64_t* mask = &lineMasks_[static_cast<size_t>(line) * words_];
+  if ((sel & ~mask[w]) != 0) return true;
+  for (size_t v = w + 1; v < words_; ++v) {
+    if ((bp[v] & bq[v] & ~zeroMask_[v] & ~mask[v]) != 0) return true;
+  }
+  return false;
+}
+
+template <class Arith>
+TEngineResult TCutEngine<Arith>::Solve(const TEngineRows<Coord>& sys) {
+  const size_t m = sys.rows.size();
+  count_ = 0;
+  if (m < 4) return TEngineResult::kUnsupported;
+  words_ = (m + 63) / 64;
+  lineIds_ = sys.lineIds.data();
+
+  zeroMask_.assign(words_, 0);
+  lineMasks_.assign(static_cast<size_t>(sys.lineCount) * words_, 0);
+  for (size_t r = 0; r < m; ++r) {
+    const uint64_t bit = uint64_t{1} << (r % 64);
+    if (sys.lineIds[r] < 0) {
+      zeroMask_[r / 64] |= bit;
+    } else {
+      lineMasks_[static_cast<size_t>(sys.lineIds[r]) * words_ + r / 64] |= bit;
+    }
+  }
+
+  // The first cone: -x, -y, -z and the corner, with their tight rows among 0..3.
+  if (gens_.size() < 16) gens_.resize(16);
+  const int64_t init[4][4] = {{-1, 0, 0, 0},
+                              {0, -1, 0, 0},
+                              {0, 0, -1, 0},
+                              {sys.corner[0], sys.corner[1], sys.corner[2], sys.corner[3]}};
+  for (int g = 0; g < 4; ++g) {
+    for (int k = 0; k < 4; ++k) Arith::Set(gens_[4 * g + k], init[g][k]);
+  }
+  bits_.assign(4 * words_, 0);
+  if (dots_.size() < 4) dots_.resize(4);
+  for (size_t g = 0; g < 4; ++g) {
+    for (size_t r = 0; r < 4; ++r) {
+      arith_.DotRow(dots_[0], sys.rows[r], &gens_[4 * g]);
+      const int s = Arith::Sign(dots_[0]);
+      if (s < 0) return TEngineResult::kUnsupported;
+      if (s == 0) bits_[g * words_] |= uint64_t{1} << r;
+    }
+  }
+  count_ = 4;
+
+  for (size_t n = 4; n < m && count_ > 0; ++n) {
+    const Coord* h = sys.rows[n];
+    const size_t nw = n / 64;
+    const uint64_t nbit = uint64_t{1} << (n % 64);
+    if (dots_.size() < count_) dots_.resize(count_);
+    pos_.clear();
+    neg_.clear();
+    zero_.clear();
+    for (size_t g = 0; g < count_; ++g) {
+      arith_.DotRow(dots_[g], h, &gens_[4 * g]);
+      const int s = Arith::Sign(dots_[g]);
+      (s > 0 ? pos_ : s < 0 ? neg_ : zero_).push_back(static_cast<uint32_t>(g));
+    }
+    if (neg_.empty() && zero_.empty()) continue;  // every generator strictly inside
+
+    // Count the new generators first, so the next list is sized once.
+    size_t extra = 0;
+    for (uint32_t p : pos_) {
+      for (uint32_t q : neg_) extra += Adjacent(p, q) ? 1 : 0;
+    }
+    const size_t total = pos_.size() + zero_.size() + extra;
+    if (next_.size() < 4 * total) next_.resize(4 * total);
+    nextBits_.assign(total * words_, 0);
+    size_t k = 0;
+    for (uint32_t p : pos_) {
+      for (int c = 0; c < 4; ++c) next_[4 * k + c] = gens_[4 * p + c];
+      for (size_t w = 0; w < words_; ++w) nextBits_[k * words_ + w] = bits_[p * words_ + w];
+      ++k;
+    }
+    for (uint32_t z : zero_) {
+      for (int c = 0; c < 4; ++c) next_[4 * k + c] = gens_[4 * z + c];
+      for (size_t w = 0; w < words_; ++w) nextBits_[k * words_ + w] = bits_[z * words_ + w];
+      nextBits_[k * words_ + nw] |= nbit;
+      ++k;
+    }
+    if (extra > 0) {
+      for (uint32_t p : pos_) {
+        for (uint32_t q : neg_) {
+          if (!Adjacent(p, q)) continue;
+          if (!arith_.Combine(&next_[4 * k], dots_[p], &gens_[4 * q], dots_[q], &gens_[4 * p])) {
+            count_ = 0;
+            return TEngineResult::kOverflow;
+          }
+          // Rows tight on the new generator: those tight on both, and row n.
+          for (size_t w = 0; w < words_; ++w) {
+            nextBits_[k * words_ + w] = bits_[p * words_ + w] & bits_[q * words_ + w];
+          }
+          nextBits_[k * words_ + nw] |= nbit;
+          ++k;
+        }
+      }
+    }
+    gens_.swap(next_);
+    bits_.swap(nextBits_);
+    count_ = total;
+  }
+  return TEngineResult::kSolved;
+}
+
+template <class Arith>
+void TCutEngine<Arith>::AppendTo(TBVectorList& out) const {
+  out.reserve(out.size() + count_);
+  for (size_t g = 0; g < count_; ++g) {
+    out.emplace_back();
+    Arith::ToBVector(&gens_[4 * g], out.back());
+  }
+}
+
+template class TCutEngine<TSmallArith>;
+template class TCutEngine<TBigArith>;
+
+// ---- rows from rational vectors -----------------------------------------
+
+void PrimitiveIntegerRow(const TBVector& v, TBigInt out[4]) {
+  const TBruch* comps[4] = {&v.X, &v.Y, &v.Z, &v.W};
+  TBigInt lcm(1), g, t;
+  for (const TBruch* c : comps) mpz_lcm(lcm.Raw(), lcm.Raw(), mpq_denref(c->Raw()));
+  for (int k = 0; k < 4; ++k) {
+    mpz_divexact(t.Raw(), lcm.Raw(), mpq_denref(comps[k]->Raw()));
+    mpz_mul(out[k].Raw(), t.Raw(), mpq_numref(comps[k]->Raw()));
+    mpz_gcd(g.Raw(), g.Raw(), out[k].Raw());
+  }
+  if (mpz_sgn(g.Raw()) != 0) {
+    for (int k = 0; k < 4; ++k) mpz_divexact(out[k].Raw(), out[k].Raw(), g.Raw());
+  }
+}
+
+namespace {
+
+// Text key of a row's line: the primitive row with its last non-zero
+// component made positive.
+std::string LineKey(TBigInt row[4]) {
+  int sign = 0;
+  for (int k = 3; k >= 0 && sign == 0; --k) sign = mpz_sgn(row[k].Raw());
+  std::string key;
+  for (int k = 0; k < 4; ++k) {
+    TBigInt c = row[k];
+    if (sign < 0) mpz_neg(c.Raw(), c.Raw());
+    std::unique_ptr<char, void (*)(void*)> s(mpz_get_str(nullptr, 16, c.Raw()), free);
+    key += s.get();
+    key += ',';
+  }
+  return key;
+}
+
+bool FitsSmall(const TBigInt& z) {
+  return mpz_cmp_si(z.Raw(), kSmallLimit - 1) <= 0 && mpz_cmp_si(z.Raw(), -(kSmallLimit - 1)) >= 0;
+}
+
+}  // namespace
+
+bool SolveWithEngine(const TBVectorList& system, TBVectorList& generators, int32_t maxX,
+                     int32_t maxY, int32_t maxZ) {
+  const size_t m = system.size();
+  std::vector<TBigInt> big(4 * m);
+  std::vector<int32_t> lineIds(m);
+  std::map<std::string, int32_t> lines;
+  bool small = true;
+  for (size_t r = 0; r < m; ++r) {
+    TBigInt* row = &big[4 * r];
+    PrimitiveIntegerRow(system[r], row);
+    if (mpz_sgn(row[0].Raw()) == 0 && mpz_sgn(row[1].Raw()) == 0 && mpz_sgn(row[2].Raw()) == 0 &&
+        mpz_sgn(row[3].Raw()) == 0) {
+      lineIds[r] = -1;
+    } else {
+      auto it = lines.emplace(LineKey(row), static_cast<int32_t>(lines.size())).first;
+      lineIds[r] = it->second;
+    }
+    for (int k = 0; k < 4; ++k) small = small && FitsSmall(row[k]);
+  }
+  const int64_t corner[4] = {maxX, maxY, maxZ, 1};
+
+  TEngineResult result = TEngineResult::kOverflow;
+  if (small) {
+    std::vector<int64_t> values(4 * m);
+    for (size_t i = 0; i < 4 * m; ++i) values[i] = mpz_get_si(big[i].Raw());
+    TEngineRows<int64_t> rows;
+    for (size_t r = 0; r < m; ++r) rows.rows.push_back(&values[4 * r]);
+    rows.lineIds = lineIds;
+    rows.lineCount = static_cast<int32_t>(lines.size());
+    std::copy(corner, corner + 4, rows.corner);
+    TCutEngine<TSmallArith> engine;
+    result = engine.Solve(rows);
+    if (result == TEngineResult::kSolved) engine.AppendTo(generators);
+  }
+  if (result == TEngineResult::kOverflow) {
+    TEngineRows<TBigInt> rows;
+    for (size_t r = 0; r < m; ++r) rows.rows.push_back(&big[4 * r]);
+    rows.lineIds = lineIds;
+    rows.lineCount = static_cast<int32_t>(lines.size());
+    std::copy(corner, corner + 4, rows.corner);
+    TCutEngine<TBigArith> engine;
+    result = engine.Solve(rows);
+    if (result == TEngineResult::kSolved) engine.AppendTo(generators);
+  }
+  return result == TEngineResult::kSolved;
+}

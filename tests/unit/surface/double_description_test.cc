@@ -1,0 +1,207 @@
+#include "surface/double_description.h"
+
+#include "cells_test_util.h"
+#include "surface/cell_systems.h"
+#include "surface/double_description_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using cells_test::Term;
+using cells_test::Texts;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+TBVectorList SystemOfPair(const TBVectorList& terms, size_t pairIndex, int box) {
+  TBVectorListList systems;
+  BuildCellSystems(terms, systems, box, box, box);
+  return systems.at(pairIndex);
+}
+
+// The method cut by cut with the rational routines and the adjacency test
+// that recomputes every dot product.
+TBVectorList Straightforward(const TBVectorList& system, int32_t mx, int32_t my, int32_t mz) {
+  TBVectorList gens;
+  InitBoxCone(gens, mx, my, mz);
+  for (size_t r = 4; r < system.size(); ++r) {
+    CutByHalfspace(gens, system[r], system, static_cast<int32_t>(r));
+  }
+  return gens;
+}
+
+}  // namespace
+
+TEST(DoubleDescriptionTest, WorkedExampleListAfterEveryCut) {
+  const TBVectorList s = SystemOfPair(cells_test::MaxZeroXYZ(), 0, 40);
+  ASSERT_EQ(s.size(), 11u);
+  const std::vector<Strings> after = {
+      {"(-1, 0, 0, 0)", "(0, -1, 0, 0)", "(0, 0, -1, 0)", "(40, 40, 40, 1)"},
+      {"(40, 40, 40, 1)", "(0, -1, 0, 0)", "(0, 0, -1, 0)", "(-40, 40, 40, 1)"},
+      {"(40, 40, 40, 1)", "(-40, 40, 40, 1)", "(0, 0, -1, 0)", "(40, -40, 40, 1)",
+       "(-40, -40, 40, 1)"},
+      {"(40, 40, 40, 1)", "(-40, 40, 40, 1)", "(40, -40, 40, 1)", "(-40, -40, 40, 1)",
+       "(40, 40, -40, 1)", "(-40, 40, -40, 1)", "(40, -40, -40, 1)", "(-40, -40, -40, 1)"},
+      {"(40, 40, 40, 1)", "(40, -40, 40, 1)", "(40, 40, -40, 1)", "(40, -40, -40, 1)",
+       "(0, 40, 40, 1)", "(0, -40, 40, 1)", "(0, 40, -40, 1)", "(0, -40, -40, 1)"},
+      {"(0, 40, 40, 1)", "(0, -40, 40, 1)", "(0, 40, -40, 1)", "(0, -40, -40, 1)"},
+      {"(0, -40, 40, 1)", "(0, -40, -40, 1)", "(0, 0, 40, 1)", "(0, 0, -40, 1)"},
+      {"(0, -40, -40, 1)", "(0, 0, -40, 1)", "(0, -40, 0, 1)", "(0, 0, 0, 1)"},
+  };
+  TBVectorList gens;
+  InitBoxCone(gens, 40, 40, 40);
+  EXPECT_EQ(Texts(gens), after[0]);
+  for (int n = 4; n <= 10; ++n) {
+    CutByHalfspace(gens, s[n], s, n);
+    EXPECT_EQ(Texts(gens), after[n - 3]) << "after cut " << n;
+  }
+  TBVectorList fast;
+  ComputeCellGenerators(s, fast, 40, 40, 40);
+  EXPECT_EQ(Texts(fast), after.back());
+}
+
+TEST(DoubleDescriptionTest, AdjacencyCountsRankNotRows) {
+  const TBVectorList s = SystemOfPair(cells_test::MaxZeroXYZ(), 0, 40);
+  // Before cut 9: rows 7 and 8 are each other's negative.
+  EXPECT_FALSE(AreAdjacent(Term(0, -40, 40, 1), Term(0, 40, -40, 1), s, 9));
+  EXPECT_TRUE(AreAdjacent(Term(0, -40, 40, 1), Term(0, 40, 40, 1), s, 9));
+  // Cut 7: corners across the x-edge are adjacent, across a face diagonal not.
+  EXPECT_TRUE(AreAdjacent(Term(40, 40, 40, 1), Term(-40, 40, 40, 1), s, 7));
+  EXPECT_FALSE(AreAdjacent(Term(40, 40, 40, 1), Term(-40, -40, 40, 1), s, 7));
+  // Rows from index N on never count.
+  EXPECT_FALSE(AreAdjacent(Term(0, -40, 40, 1), Term(0, 40, 40, 1), s, 7));
+}
+
+TEST(DoubleDescriptionTest, AllProportional) {
+  struct Case {
+    TBVectorList list;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {{Term(0, 0, 0, 0), Term(2, 0, 0, 4), Term(-1, 0, 0, -2)}, true},
+      {{Term(1, 0, 0, 0), Term(0, 1, 0, 0)}, false},
+      {{}, true},
+      {{Term(1, 2, 3, 4)}, true},
+      {{Term(0, 0, 0, 0), Term(0, 0, 0, 0)}, true},
+      {{Term(1, 2, 0, 0), Term(2, 4, 0, 0), Term(1, 2, 0, 1)}, false},
+      {{Term(0, 0, 3, 0), Term(0, 0, -0.5, 0), Term(0, 0, 0, 0)}, true},
+  };
+  for (size_t k = 0; k < cases.size(); ++k) {
+    TBVectorList copy = cases[k].list;
+    EXPECT_EQ(AllProportional(copy), cases[k].expected) << "case " << k;
+  }
+}
+
+TEST(DoubleDescriptionTest, SplitBySignKeepsOrderAndInput) {
+  const TBVectorList list = {Term(1, 0, 0, 0), Term(-1, 0, 0, 0), Term(0, 1, 0, 0),
+                             Term(2, 0, 0, 0), Term(-3, 0, 0, 0)};
+  TBVectorList neg, zero, pos;
+  SplitBySign(Term(1, 0, 0, 0), neg, zero, list, pos);
+  EXPECT_EQ(Texts(neg), (Strings{"(-1, 0, 0, 0)", "(-3, 0, 0, 0)"}));
+  EXPECT_EQ(Texts(zero), (Strings{"(0, 1, 0, 0)"}));
+  EXPECT_EQ(Texts(pos), (Strings{"(1, 0, 0, 0)", "(2, 0, 0, 0)"}));
+  EXPECT_EQ(list.size(), 5u);
+}
+
+TEST(DoubleDescriptionTest, SpecialCells) {
+  struct Case {
+    const char* name;
+    TBVectorList terms;
+    size_t pair;
+    Strings expected;
+  };
+  const std::vector<Case> cases = {
+      {"segment of max{0,x,y,x+y}",
+       {Term(0, 0, 0, 0), Term(1, 0, 0, 0), Term(0, 1, 0, 0), Term(1, 1, 0, 0)},
+       2,
+       {"(0, 0, 40, 1)", "(0, 0, -40, 1)"}},
+      {"point of max{0,x,y,z,x+y+z}",
+       {Term(0, 0, 0, 0), Term(1, 0, 0, 0), Term(0, 1, 0, 0), Term(0, 0, 1, 0), Term(1, 1, 1, 0)},
+       3,
+       {"(0, 0, 0, 1)"}},
+      {"empty cell of equal exponents", {Term(1, 0, 0, 0), Term(1, 0, 0, 3)}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    const TBVectorList s = SystemOfPair(c.terms, c.pair, 40);
+    TBVectorList fast;
+    ComputeCellGenerators(s, fast, 40, 40, 40);
+    EXPECT_EQ(Texts(fast), c.expected) << c.name;
+    EXPECT_EQ(Texts(Straightforward(s, 40, 40, 40)), c.expected) << c.name;
+  }
+}
+
+TEST(DoubleDescriptionTest, BoxCornersInOrderForUnequalHalfWidths) {
+  TBVectorListList systems;
+  BuildCellSystems(cells_test::MaxZeroXYZ(), systems, 3, 5, 7);
+  TBVectorList gens;
+  InitBoxCone(gens, 3, 5, 7);
+  for (int n = 4; n <= 6; ++n) CutByHalfspace(gens, systems[0][n], systems[0], n);
+  EXPECT_EQ(Texts(gens),
+            (Strings{"(3, 5, 7, 1)", "(-3, 5, 7, 1)", "(3, -5, 7, 1)", "(-3, -5, 7, 1)",
+                     "(3, 5, -7, 1)", "(-3, 5, -7, 1)", "(3, -5, -7, 1)", "(-3, -5, -7, 1)"}));
+}
+
+TEST(DoubleDescriptionTest, EngineEqualsStraightforwardOnRandomSystems) {
+  // Random integer terms (some with five-decimal or large coefficients, so
+  // the GMP fallback runs too) and random boxes: the kept-tight-set engine
+  // must give the very same list, order included.
+  std::mt19937 rng(20240611u);
+  int checked = 0, nonEmpty = 0;
+  for (int round = 0; round < 60; ++round) {
+    const int n = 2 + static_cast<int>(rng() % 6);
+    const int kind = round % 4;
+    std::uniform_int_distribution<int> exponent(-3, 3), constant(-25, 25);
+    TBVectorList terms;
+    for (int t = 0; t < n; ++t) {
+      double a = exponent(rng), b = exponent(rng), c = exponent(rng), d = constant(rng);
+      if (kind == 2) d += constant(rng) / 7.0;             // five decimals
+      if (kind == 3) a *= 4321.98765, d *= 1234.56789;     // numerators near 2^31
+      terms.push_back(Term(a, b, c, d));
+    }
+    RemoveDuplicateTerms(terms);
+    const int32_t mx = 1 + static_cast<int32_t>(rng() % 50);
+    const int32_t my = kind == 1 ? mx : 1 + static_cast<int32_t>(rng() % 50);
+    const int32_t mz = kind == 1 ? mx : 1 + static_cast<int32_t>(rng() % 50);
+    TBVectorListList systems;
+    BuildCellSystems(terms, systems, mx, my, mz);
+    for (const TBVectorList& s : systems) {
+      TBVectorList fast;
+      ComputeCellGenerators(s, fast, mx, my, mz);
+      const Strings expected = Texts(Straightforward(s, mx, my, mz));
+      ASSERT_EQ(Texts(fast), expected) << "round " << round;
+      ++checked;
+      nonEmpty += expected.empty() ? 0 : 1;
+    }
+  }
+  EXPECT_GE(checked, 300);
+  EXPECT_GE(nonEmpty, 100);
+}
+
+TEST(DoubleDescriptionTest, GmpEngineEqualsSmallEngine) {
+  const TBVectorListList systems = [] {
+    TBVectorListList s;
+    BuildCellSystems({Term(0, 0, 0, 0), Term(1, 0, 0, 0), Term(0, 1, 0, 0), Term(0, 0, 1, 0),
+                      Term(1, 1, 1, -5), Term(2, 0, 1, -12)},
+                     s, 20, 30, 40);
+    return s;
+  }();
+  for (const TBVectorList& s : systems) {
+    const size_t m = s.size();
+    std::vector<TBigInt> big(4 * m);
+    TEngineRows<TBigInt> rows;
+    // Each row its own class but for exact negatives (rows 7 and 8).
+    for (size_t r = 0; r < m; ++r) {
+      PrimitiveIntegerRow(s[r], &big[4 * r]);
+      rows.rows.push_back(&big[4 * r]);
+      rows.lineIds.push_back(r == 8 ? 7 : static_cast<int32_t>(r));
+    }
+    rows.lineCount = static_cast<int32_t>(m);
+    rows.corner[0] = 20, rows.corner[1] = 30, rows.corner[2] = 40;
+    TCutEngine<TBigArith> engine;
+    ASSERT_EQ(engine.Solve(rows), TEngineResult::kSolved);
+    TBVectorList viaGmp;
+    engine.AppendTo(viaGmp);
+    EXPECT_EQ(Texts(viaGmp), Texts(Straightforward(s, 20, 30, 40)));
+  }
+}
