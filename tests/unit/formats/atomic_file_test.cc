@@ -2,10 +2,8 @@
 
 #include "file_test_support.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 
 namespace {
 
@@ -20,27 +18,6 @@ mode_t ModeOf(const std::string& path) {
 size_t EntriesIn(const fs::path& dir) {
   return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
-
-/// Limits the size of files this process may write (writes past it fail
-/// with EFBIG, also for root) for the lifetime of the object.
-class TFileSizeLimit {
-public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~TFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-
-private:
-  rlimit old_{};
-  void (*oldHandler_)(int) = nullptr;
-};
 
 TEST(AtomicFile, NewFileGetsUmaskedModeAndNoTempStays) {
   TTempDir dir;
