@@ -196,4 +196,52 @@ TEST(PolygonTreeSoup, RandomSoupsAreOrderedFarToNear) {
   ResetSceneState();
 }
 
+/// Two crossing triangulated height-field sheets sharing edges and vertices,
+/// as the faces of a computed surface do: z = f(x, y) and x = g(y, z).
+TPolygonList CrossingSheets(uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> height(-1.5, 1.5);
+  constexpr int kCells = 5;
+  constexpr double kStep = 4;
+  double f[kCells + 1][kCells + 1], g[kCells + 1][kCells + 1];
+  for (auto& row : f)
+    for (double& h : row) h = height(rng);
+  for (auto& row : g)
+    for (double& h : row) h = height(rng);
+  TPolygonList mesh;
+  auto add = [&](TVertex a, TVertex b, TVertex c) { mesh.push_back(MakePolygon({a, b, c})); };
+  const double o = -kCells * kStep / 2;
+  for (int i = 0; i < kCells; ++i)
+    for (int j = 0; j < kCells; ++j) {
+      const double x0 = o + i * kStep, x1 = x0 + kStep, y0 = o + j * kStep, y1 = y0 + kStep;
+      add({x0, y0, f[i][j]}, {x1, y0, f[i + 1][j]}, {x1, y1, f[i + 1][j + 1]});
+      add({x0, y0, f[i][j]}, {x1, y1, f[i + 1][j + 1]}, {x0, y1, f[i][j + 1]});
+      add({g[i][j], x0, y0}, {g[i + 1][j], x1, y0}, {g[i + 1][j + 1], x1, y1});
+      add({g[i][j], x0, y0}, {g[i + 1][j + 1], x1, y1}, {g[i][j + 1], x0, y1});
+    }
+  return mesh;
+}
+
+TEST(PolygonTreeSoup, CutsOfAMeshDoNotDependOnTheViewDirection) {
+  // Turning changes no polygon's side of any plane, so the rebuild must make
+  // the same cuts whatever the orientation; a coplanarity test that rounding
+  // defeats loses cuts (often those through shared vertices) once turned.
+  for (uint64_t seed = 1; seed <= 4; ++seed) {
+    ResetSceneState();
+    Polygons = CrossingSheets(seed);
+    RebuildPolygonTree();
+    const std::size_t unturned = Polygons.size();
+    EXPECT_GT(unturned, CrossingSheets(seed).size());
+    for (double degrees : {0.2, 9.1, 37.0, 58.3, 101.5, 222.2}) {
+      ResetSceneState();
+      Polygons = CrossingSheets(seed);
+      RotateScene(RotationMatrix(degrees, 0.36, 0.48, 0.8));
+      RebuildPolygonTree();
+      EXPECT_EQ(Polygons.size(), unturned) << "seed " << seed << ", " << degrees << " degrees";
+      CheckTreeInvariants();
+    }
+  }
+  ResetSceneState();
+}
+
 }  // namespace
