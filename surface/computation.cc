@@ -44,6 +44,7 @@ void ReleaseTerms() { TBVectorList().swap(Terms); }
 /// surface on show and its ordering tree, reset the view rotation. False
 /// when a computation, load, drag step or export holds Idle.
 bool OpenComputation() {
+  EnsureFailureHook();
   if (!Idle.load(std::memory_order_acquire)) return false;
   Idle.store(false, std::memory_order_relaxed);
   TPolygonList().swap(Polygons);
@@ -53,19 +54,26 @@ bool OpenComputation() {
   return true;
 }
 
+/// Ends a start that failed on the main thread before any worker ran (no
+/// thread, no memory): nothing is computed, the frame tick reports it.
+void AbandonStart() {
+  ReleaseTerms();
+  ComputationFailed.store(true, std::memory_order_release);
+  Idle.store(true, std::memory_order_release);
+  NeedsRedraw.store(true, std::memory_order_release);
+}
+
 /// Closing steps: start the worker on the filled Terms, then ask for a frame.
 /// If no thread can be made, the computation ends here as a failed one.
 void CloseComputation() {
-  EnsureFailureHook();
   TCalculationThread worker(MaxX, MaxY, MaxZ, DrawColor);
   std::function<void()> body = [worker]() mutable { worker.Execute(); };
   const auto& starter = WorkerStarter();
   const bool started = starter ? starter(WorkerStackSize, std::move(body))
                                : StartDetachedThread(WorkerStackSize, std::move(body));
   if (!started) {
-    ReleaseTerms();
-    ComputationFailed.store(true, std::memory_order_release);
-    Idle.store(true, std::memory_order_release);
+    AbandonStart();
+    return;
   }
   NeedsRedraw.store(true, std::memory_order_release);
 }
@@ -86,20 +94,29 @@ void FillPolygons(const TBVertexListList& cells, const TColor& color) {
 
 void Button1ClickCommand(const std::string& editText) {
   if (!OpenComputation()) return;
-  CurrentPolynomial = editText;
-  std::string s = editText;
-  NormalizePolynomialText(s);
-  ParsePolynomialTerms(s, Terms, 0);
-  CloseComputation();
+  try {
+    CurrentPolynomial = editText;
+    std::string s = editText;
+    NormalizePolynomialText(s);
+    ParsePolynomialTerms(s, Terms, 0);
+    CloseComputation();
+  } catch (...) {
+    AbandonStart();
+  }
 }
 
 std::optional<std::string> RandomPolynomialCommand(int termCount,
                                                    const std::function<double()>& random) {
   if (!OpenComputation()) return std::nullopt;
-  std::string text = MakeRandomPolynomial(termCount, random, Terms);
-  CurrentPolynomial = text;
-  CloseComputation();
-  return text;
+  try {
+    std::string text = MakeRandomPolynomial(termCount, random, Terms);
+    CurrentPolynomial = text;
+    CloseComputation();
+    return text;
+  } catch (...) {
+    AbandonStart();
+    return std::nullopt;
+  }
 }
 
 TCalculationThread::TCalculationThread(int32_t maxX, int32_t maxY, int32_t maxZ, TColor color)

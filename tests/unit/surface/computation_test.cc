@@ -230,6 +230,20 @@ TEST_F(Computation, ThreadThatCannotStartIsReported) {
   EXPECT_EQ(dialogs.Fake.Errors[0], "Die Berechnung ist fehlgeschlagen.");
 }
 
+TEST_F(Computation, FailureWhileFillingTheTermsIsReported) {
+  TScopedFakeDialogs dialogs;
+  int draws = 0;
+  auto failing = [&draws]() -> double {
+    if (++draws == 5) throw std::bad_alloc();
+    return 0.5;
+  };
+  EXPECT_EQ(RandomPolynomialCommand(10, failing), std::nullopt);
+  EXPECT_TRUE(Idle.load());
+  EXPECT_TRUE(Terms.empty());
+  RunTickHooks();
+  EXPECT_EQ(dialogs.Fake.Errors.size(), 1u);
+}
+
 /// A polynomial with N distinct terms whose surface has many cells.
 std::string ManyTermPolynomial(int n) {
   std::string text = "max{";
