@@ -19,11 +19,13 @@ namespace {
 /// frame-tick hook, which shows the dialog.
 std::atomic<bool> ComputationFailed{false};
 
-/// Test seams (main thread only; each worker takes a copy when it is made).
+/// Test step run inside the worker (main thread sets it; each worker takes
+/// a copy when it is made).
 std::function<void()>& WorkerTestStep() {
   static std::function<void()> step;
   return step;
 }
+/// Replacement thread creation, empty for the real one.
 std::function<bool(std::size_t, std::function<void()>)>& WorkerStarter() {
   static std::function<bool(std::size_t, std::function<void()>)> starter;
   return starter;

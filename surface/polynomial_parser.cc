@@ -2,8 +2,10 @@
 
 namespace {
 
+/// An ASCII decimal digit.
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+/// A character the normaliser keeps (after mapping "," and X, Y, Z).
 bool IsKept(char c) {
   return IsDigit(c) || c == '+' || c == '-' || c == '.' || c == ';' || c == 'x' || c == 'y' ||
          c == 'z';

@@ -27,6 +27,7 @@ std::string Numerator(const TBruch& b) {
   return scaled.ToString();
 }
 
+/// Parsed terms as numerators over 100000, for failure messages.
 std::string Describe(const TBVectorList& terms) {
   std::string s;
   for (const TBVector& t : terms) {
@@ -36,6 +37,7 @@ std::string Describe(const TBVectorList& terms) {
   return s;
 }
 
+/// Expected terms in the same form.
 std::string Describe(const std::vector<TTermNums>& terms) {
   std::string s;
   for (const TTermNums& t : terms) {
@@ -50,6 +52,7 @@ bool SameValue(const TBruch& b, int64_t num) {
   return mpq_equal(b.Raw(), TBruch(static_cast<int32_t>(num), RationalScale).Raw()) != 0;
 }
 
+/// The terms of a typed text, as the draw command makes them.
 TBVectorList Parse(const std::string& typed) {
   std::string s = typed;
   NormalizePolynomialText(s);

@@ -23,6 +23,7 @@ std::function<double()> Feed(const std::vector<int>& constants, int* draws) {
   return [constants, draws]() { return DrawFor(constants.at(static_cast<std::size_t>((*draws)++))); };
 }
 
+/// True when T is exactly the integer term (X, Y, Z, W).
 bool SameTerm(const TBVector& t, int x, int y, int z, int w) {
   return EqualBVector(t, TBVector{TBruch(x, 1), TBruch(y, 1), TBruch(z, 1), TBruch(w, 1)});
 }
