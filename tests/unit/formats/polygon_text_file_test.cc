@@ -3,7 +3,9 @@
 
 #include "file_test_support.h"
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <thread>
@@ -318,13 +320,20 @@ TEST_F(PolygonText, SecondPassFindingFewerLinesKeepsWhatItFilled) {
   // counting pass, one for the reading pass.
   const std::string path = dir_.File("wechsel.txt");
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  // The second contents are offered only after the first reader closed.
+  const int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, path.c_str(), IN_CLOSE_NOWRITE), 0);
   std::thread writer([&] {
     WriteBytes(path, "3;<0;0;0>;<1;0;0>;<0;1;0>\n3;<0;0;0>;<2;0;0>;<0;2;0>\n"
                      "3;<0;0;0>;<3;0;0>;<0;3;0>\n");
+    char event[sizeof(inotify_event) + 256];
+    if (read(watch, event, sizeof event) <= 0) return;
     WriteBytes(path, "3;<0;0;0>;<5;0;0>;<0;5;0>\n");
   });
   LoadTXT(path, setEdit_);
   writer.join();
+  close(watch);
   EXPECT_TRUE(fake_.Errors.empty());
   ASSERT_EQ(Polygons.size(), 1u);
   EXPECT_EQ(Polygons[0].Vertices[1].X, 5.0);
