@@ -73,6 +73,21 @@ void RemoveRedundantRows(TBVectorList& system) {
   system = std::move(kept);
 }
 
+TBVectorList BuildCellSystem(const TBVectorList& terms, size_t i, size_t j,
+                             const TBVectorList& boxRows) {
+  const size_t n = terms.size();
+  TBVectorList system;
+  system.reserve(n + kBoxRowCount);
+  system.insert(system.end(), boxRows.begin(), boxRows.end());
+  system.push_back(Difference(terms[j], terms[i]));
+  system.push_back(Difference(terms[i], terms[j]));
+  for (size_t l = 0; l < n; ++l) {
+    if (l != i && l != j) system.push_back(Difference(terms[i], terms[l]));
+  }
+  RemoveRedundantRows(system);
+  return system;
+}
+
 void BuildCellSystems(const TBVectorList& terms, TBVectorListList& systems, int32_t maxX,
                       int32_t maxY, int32_t maxZ) {
   const size_t n = terms.size();
@@ -81,17 +96,6 @@ void BuildCellSystems(const TBVectorList& terms, TBVectorListList& systems, int3
   systems.reserve(n * (n - 1) / 2);
   const TBVectorList box = MakeBoxRows(maxX, maxY, maxZ);
   for (size_t i = 0; i < n; ++i) {
-    for (size_t j = i + 1; j < n; ++j) {
-      TBVectorList system;
-      system.reserve(n + kBoxRowCount);
-      system.insert(system.end(), box.begin(), box.end());
-      system.push_back(Difference(terms[j], terms[i]));
-      system.push_back(Difference(terms[i], terms[j]));
-      for (size_t l = 0; l < n; ++l) {
-        if (l != i && l != j) system.push_back(Difference(terms[i], terms[l]));
-      }
-      RemoveRedundantRows(system);
-      systems.push_back(std::move(system));
-    }
+    for (size_t j = i + 1; j < n; ++j) systems.push_back(BuildCellSystem(terms, i, j, box));
   }
 }

@@ -5,6 +5,7 @@
 
 #include "exact/bvector.h"
 
+#include <cstddef>
 #include <cstdint>
 
 /// Number of box rows at the start of every cell system.
@@ -20,6 +21,11 @@ TBVectorList MakeBoxRows(int32_t maxX, int32_t maxY, int32_t maxZ);
 /// Removes zero rows and every row that is a positive multiple of an earlier
 /// surviving row; the survivors keep their order.
 void RemoveRedundantRows(TBVectorList& system);
+
+/// The cleaned system of the pair i < j of the (duplicate-free) terms, built
+/// from the given box rows.
+TBVectorList BuildCellSystem(const TBVectorList& terms, size_t i, size_t j,
+                             const TBVectorList& boxRows);
 
 /// One cleaned system per pair i < j of the (duplicate-free) terms, in
 /// lexicographic pair order: box rows, Tj - Ti, Ti - Tj, then Ti - Tl for

@@ -2,22 +2,118 @@
 
 #include "surface/cell_polygons.h"
 #include "surface/cell_systems.h"
+#include "surface/cell_systems_table.h"
 #include "surface/double_description.h"
+#include "surface/double_description_engine.h"
+
+#include <cstddef>
+
+namespace {
+
+// Solves the pairs one after the other with buffers that live for the whole
+// computation, so a cell costs no allocation beyond its result.
+class TPipeline {
+public:
+  TPipeline(const TBVectorList& terms, int32_t maxX, int32_t maxY, int32_t maxZ)
+      : terms_(terms), table_(terms, maxX, maxY, maxZ), box_{maxX, maxY, maxZ},
+        localLine_(static_cast<size_t>(table_.LineCount()), -1) {
+    const int64_t corner[4] = {maxX, maxY, maxZ, 1};
+    for (int k = 0; k < 4; ++k) small_.corner[k] = big_.corner[k] = corner[k];
+  }
+
+  // The generators of the cell of the pair i < j, appended to Out.
+  void Solve(size_t i, size_t j, TBVectorList& out) {
+    table_.SystemRows(i, j, rows_);
+    const size_t m = rows_.size();
+    // Line classes numbered densely within this system.
+    int32_t lines = 0;
+    small_.lineIds.resize(m);
+    for (size_t r = 0; r < m; ++r) {
+      const int32_t line = table_.LineOf(rows_[r]);
+      if (line < 0) {
+        small_.lineIds[r] = -1;
+        continue;
+      }
+      int32_t& local = localLine_[static_cast<size_t>(line)];
+      if (local < 0) {
+        local = lines++;
+        touched_.push_back(line);
+      }
+      small_.lineIds[r] = local;
+    }
+    for (int32_t line : touched_) localLine_[static_cast<size_t>(line)] = -1;
+    touched_.clear();
+    small_.lineCount = lines;
+
+    TEngineResult result = TEngineResult::kOverflow;
+    if (table_.IsSmall()) {
+      small_.rows.resize(m);
+      for (size_t r = 0; r < m; ++r) small_.rows[r] = table_.SmallRow(rows_[r]);
+      result = smallEngine_.Solve(small_);
+      if (result == TEngineResult::kSolved) smallEngine_.AppendTo(out);
+    }
+    if (result == TEngineResult::kOverflow) {
+      big_.lineIds = small_.lineIds;
+      big_.lineCount = lines;
+      big_.rows.resize(m);
+      if (table_.IsSmall()) {
+        converted_.resize(4 * m);
+        for (size_t r = 0; r < m; ++r) {
+          const int64_t* row = table_.SmallRow(rows_[r]);
+          for (int k = 0; k < 4; ++k) mpz_set_si(converted_[4 * r + k].Raw(), row[k]);
+        }
+        for (size_t r = 0; r < m; ++r) big_.rows[r] = &converted_[4 * r];
+      } else {
+        for (size_t r = 0; r < m; ++r) big_.rows[r] = table_.BigRow(rows_[r]);
+      }
+      result = bigEngine_.Solve(big_);
+      if (result == TEngineResult::kSolved) bigEngine_.AppendTo(out);
+    }
+    if (result == TEngineResult::kUnsupported) {
+      // Not reached for cell systems (rows 0 to 3 are box rows); the
+      // rational method keeps the result right all the same.
+      if (boxRows_.empty()) boxRows_ = MakeBoxRows(box_[0], box_[1], box_[2]);
+      const TBVectorList system = BuildCellSystem(terms_, i, j, boxRows_);
+      InitBoxCone(out, box_[0], box_[1], box_[2]);
+      for (size_t r = 4; r < system.size() && !out.empty(); ++r) {
+        CutByHalfspace(out, system[r], system, static_cast<int32_t>(r));
+      }
+    }
+  }
+
+private:
+  const TBVectorList& terms_;
+  TCellRowTable table_;
+  int32_t box_[3];
+  TBVectorList boxRows_;
+  std::vector<int32_t> rows_;
+  std::vector<int32_t> localLine_, touched_;
+  TEngineRows<int64_t> small_;
+  TEngineRows<TBigInt> big_;
+  std::vector<TBigInt> converted_;
+  TCutEngine<TSmallArith> smallEngine_;
+  TCutEngine<TBigArith> bigEngine_;
+};
+
+}  // namespace
 
 TBVertexListList ComputeExactCells(const TBVectorList& terms, int32_t maxX, int32_t maxY,
                                    int32_t maxZ) {
   TBVectorList unique = terms;
   RemoveDuplicateTerms(unique);
-  TBVectorListList systems;
-  BuildCellSystems(unique, systems, maxX, maxY, maxZ);
+  const size_t n = unique.size();
   TBVertexListList cells;
-  cells.reserve(systems.size());
+  if (n < 2) return cells;
+  cells.reserve(n * (n - 1) / 2);
+  TPipeline pipeline(unique, maxX, maxY, maxZ);
   TBVectorList generators;
-  for (const TBVectorList& system : systems) {
-    ComputeCellGenerators(system, generators, maxX, maxY, maxZ);
-    cells.push_back(GeneratorsToVertices(generators));
-    generators.clear();
-    OrderPolygonVertices(cells.back());
+  for (size_t i = 0; i < n; ++i) {
+    for (size_t j = i + 1; j < n; ++j) {
+      pipeline.Solve(i, j, generators);
+      cells.push_back(GeneratorsToVertices(generators));
+      generators.clear();
+      OrderPolygonVertices(cells.back());
+    }
   }
   return cells;
 }

@@ -156,7 +156,7 @@ TEST(DoubleDescriptionTest, EngineEqualsStraightforwardOnRandomSystems) {
     for (int t = 0; t < n; ++t) {
       double a = exponent(rng), b = exponent(rng), c = exponent(rng), d = constant(rng);
       if (kind == 2) d += constant(rng) / 7.0;             // five decimals
-      if (kind == 3) a *= 4321.98765, d *= 1234.56789;     // numerators near 2^31
+      if (kind == 3) a *= 4321.98765, b *= 777.77777, d *= 1234.56789;  // GMP fallback
       terms.push_back(Term(a, b, c, d));
     }
     RemoveDuplicateTerms(terms);

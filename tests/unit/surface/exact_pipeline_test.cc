@@ -1,8 +1,13 @@
 #include "surface/exact_pipeline.h"
 
 #include "cells_test_util.h"
+#include "surface/cell_polygons.h"
+#include "surface/cell_systems.h"
+#include "surface/double_description.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using cells_test::Term;
 using cells_test::Texts;
@@ -37,4 +42,66 @@ TEST(ExactPipelineTest, DuplicatesAreRemovedBeforeThePairsAreFormed) {
       ComputeExactCells({Term(0, 0, 0, 0), Term(0, 0, 0, 0), Term(1, 0, 0, 0)}, 40, 40, 40);
   ASSERT_EQ(cells.size(), 1u);
   EXPECT_EQ(cells[0].size(), 4u);
+}
+
+namespace {
+
+// The pipeline built from the rational routines alone, cut by cut with the
+// adjacency test that recomputes every dot product.
+TBVertexListList ReferenceCells(const TBVectorList& terms, int32_t mx, int32_t my, int32_t mz) {
+  TBVectorList unique = terms;
+  RemoveDuplicateTerms(unique);
+  TBVectorListList systems;
+  BuildCellSystems(unique, systems, mx, my, mz);
+  TBVertexListList cells;
+  for (const TBVectorList& s : systems) {
+    TBVectorList gens;
+    InitBoxCone(gens, mx, my, mz);
+    for (size_t r = 4; r < s.size(); ++r) CutByHalfspace(gens, s[r], s, static_cast<int32_t>(r));
+    cells.push_back(GeneratorsToVertices(gens));
+    OrderPolygonVertices(cells.back());
+  }
+  return cells;
+}
+
+std::vector<Strings> AllTexts(const TBVertexListList& cells) {
+  std::vector<Strings> out;
+  for (const TBVertexList& c : cells) out.push_back(Texts(c));
+  return out;
+}
+
+}  // namespace
+
+TEST(ExactPipelineTest, EqualsTheRationalMethodOnRandomPolynomials) {
+  // Small integer terms with repeated exponents and collinear terms, terms
+  // with five decimals, terms large enough for the GMP rows, and boxes from
+  // zero width up: the result must match cell by cell, order included.
+  std::mt19937 rng(7u);
+  int nonEmpty = 0;
+  for (int round = 0; round < 90; ++round) {
+    const int kind = round % 6;
+    const int n = 2 + static_cast<int>(rng() % 7);
+    std::uniform_int_distribution<int> exponent(0, 2), constant(-12, 12);
+    TBVectorList terms;
+    for (int t = 0; t < n; ++t) {
+      double a = exponent(rng), b = exponent(rng), c = exponent(rng), d = constant(rng);
+      if (kind == 1) d = 2 * a - b;  // linear constants: collinear terms, proportional rows
+      if (kind == 2) d += constant(rng) / 9.0;
+      if (kind == 3) a *= 10000.12347, d *= 3.3e13;  // rows beyond 64 bits
+      // kind 5: vertices beyond 64 bits
+      if (kind == 5) a *= 10000.12347, b *= 7777.77777, c *= 3333.33333, d *= 1234.56789;
+      if (kind == 4 && t > 0 && rng() % 3 == 0) {
+        terms.push_back(terms[rng() % terms.size()]);  // duplicate
+        continue;
+      }
+      terms.push_back(Term(a, b, c, d));
+    }
+    const int32_t mx = static_cast<int32_t>(rng() % 30);
+    const int32_t my = static_cast<int32_t>(rng() % 30);
+    const int32_t mz = round == 7 ? -3 : static_cast<int32_t>(rng() % 30);
+    const std::vector<Strings> expected = AllTexts(ReferenceCells(terms, mx, my, mz));
+    ASSERT_EQ(AllTexts(ComputeExactCells(terms, mx, my, mz)), expected) << "round " << round;
+    for (const Strings& c : expected) nonEmpty += c.empty() ? 0 : 1;
+  }
+  EXPECT_GE(nonEmpty, 200);
 }

@@ -1,0 +1,49 @@
+#pragma once
+/// The rows of all cell systems of one term list, each held once: box rows
+/// and every difference Ta - Tb of two terms as a primitive integer vector
+/// (a positive multiple of the exact row) with its proportionality classes.
+/// The cleaned system of a pair is then a list of indices into the table,
+/// the same rows in the same order as BuildCellSystems gives.
+
+#include "exact/bvector.h"
+#include "surface/double_description_engine.h"
+
+#include <cstdint>
+#include <vector>
+
+/// Shared row table of one computation.
+class TCellRowTable {
+public:
+  /// Terms must be free of duplicates.
+  TCellRowTable(const TBVectorList& terms, int32_t maxX, int32_t maxY, int32_t maxZ);
+
+  /// True when every row fits the 64-bit engine (SmallRow valid), else BigRow.
+  bool IsSmall() const { return small_; }
+  const int64_t* SmallRow(int32_t r) const { return &smallRows_[4 * static_cast<size_t>(r)]; }
+  const TBigInt* BigRow(int32_t r) const { return &bigRows_[4 * static_cast<size_t>(r)]; }
+  /// Class of rows that are multiples of each other (either sign); -1 for zero.
+  int32_t LineOf(int32_t r) const { return lines_[static_cast<size_t>(r)]; }
+  /// Number of line classes.
+  int32_t LineCount() const { return lineCount_; }
+
+  /// The row indices of the cleaned system of the pair i < j, in system
+  /// order: box rows, Tj - Ti, Ti - Tj, Ti - Tl for the other l, without
+  /// zero rows and rows that are positive multiples of an earlier one.
+  void SystemRows(size_t i, size_t j, std::vector<int32_t>& out);
+
+private:
+  int32_t DiffIndex(size_t a, size_t b) const {
+    return static_cast<int32_t>(kBoxRows + a * n_ + b);
+  }
+  void AddRayClasses(const std::vector<int32_t>& lineOfRow, const std::vector<int8_t>& signOfRow);
+
+  static constexpr size_t kBoxRows = 7;
+  size_t n_ = 0;
+  bool small_ = true;
+  std::vector<int64_t> smallRows_;
+  std::vector<TBigInt> bigRows_;
+  std::vector<int32_t> lines_, rays_;
+  int32_t lineCount_ = 0;
+  std::vector<uint32_t> rayStamp_;
+  uint32_t stamp_ = 0;
+};
