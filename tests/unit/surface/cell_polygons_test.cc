@@ -1,0 +1,136 @@
+#include "surface/cell_polygons.h"
+
+#include "cells_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using cells_test::Term;
+using cells_test::Texts;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+TBVertex P(double x, double y, double z) {
+  const TBVector v = MakeBVector(x, y, z, 0);
+  return TBVertex{v.X, v.Y, v.Z};
+}
+
+// Every three cyclically consecutive points turn the same way about N.
+bool ConvexCycle(const TBVertexList& r, const TBVertex& n) {
+  const size_t k = r.size();
+  int sign = 0;
+  for (size_t j = 0; j < k; ++j) {
+    const TBVertex& a = r[j];
+    const TBVertex& b = r[(j + 1) % k];
+    const TBVertex& c = r[(j + 2) % k];
+    TBVertex ab = b, ac = c;
+    ScaleBVertexInt(-1, ab);
+    AddBVertex(ab, a);
+    ScaleBVertexInt(-1, ac);
+    AddBVertex(ac, a);
+    const int s = Det3BVertex(n, ab, ac).Sign();
+    if (s == 0 || (sign != 0 && s != sign)) return false;
+    sign = s;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(CellPolygonsTest, GeneratorsToVerticesSkipsDirections) {
+  TBVectorList gens = {Term(2, 4, 6, 2), Term(1, 0, 0, 0), Term(-1, 0.5, 3, 1)};
+  EXPECT_EQ(Texts(GeneratorsToVertices(gens)), (Strings{"(1, 2, 3)", "(-1, 1/2, 3)"}));
+  TBVectorList directions = {Term(1, 0, 0, 0), Term(0, -1, 0, 0)};
+  EXPECT_TRUE(GeneratorsToVertices(directions).empty());
+  TBVectorList none;
+  EXPECT_TRUE(GeneratorsToVertices(none).empty());
+}
+
+TEST(CellPolygonsTest, CrossAndDeterminant) {
+  TBVertex d;
+  CrossBVertex(P(1, 2, 3), P(4, 5, 6), d);
+  EXPECT_EQ(cells_test::Text(d), "(-3, 6, -3)");
+  EXPECT_EQ(cells_test::Text(Det3BVertex(P(1, 0, 0), P(0, 1, 0), P(0, 0, 1))), "1");
+  EXPECT_EQ(cells_test::Text(Det3BVertex(P(2, 0, 1), P(1, 3, 0), P(0, 1, 4))), "25");
+  EXPECT_EQ(cells_test::Text(Det3BVertex(P(1, 2, 3), P(4, 5, 6), P(5, 7, 9))), "0");
+}
+
+TEST(CellPolygonsTest, InsertBVertexShiftsUpAndOverwritesTheLastSlot) {
+  TBVertexList l = {P(0, 0, 0), P(1, 0, 0), P(2, 0, 0), TBVertex{}};
+  InsertBVertex(P(9, 9, 9), l, 1);
+  EXPECT_EQ(Texts(l), (Strings{"(0, 0, 0)", "(9, 9, 9)", "(1, 0, 0)", "(2, 0, 0)"}));
+  InsertBVertex(P(7, 7, 7), l, 3);
+  EXPECT_EQ(Texts(l), (Strings{"(0, 0, 0)", "(9, 9, 9)", "(1, 0, 0)", "(7, 7, 7)"}));
+}
+
+TEST(CellPolygonsTest, OrderingCases) {
+  struct Case {
+    const char* name;
+    TBVertexList in;
+    Strings expected;
+  };
+  const std::vector<Case> cases = {
+      {"empty", {}, {}},
+      {"one point", {P(1, 2, 3)}, {"(1, 2, 3)"}},
+      {"two points unchanged", {P(1, 2, 3), P(0, 0, 0)}, {"(1, 2, 3)", "(0, 0, 0)"}},
+      {"square whose first cross product is zero",
+       {P(0, 0, 0), P(1, 1, 0), P(1, 0, 0), P(0, 1, 0)},
+       {"(0, 0, 0)", "(1, 0, 0)", "(1, 1, 0)", "(0, 1, 0)"}},
+      {"triangle kept", {P(0, 0, 0), P(1, 0, 0), P(0, 1, 0)},
+       {"(0, 0, 0)", "(1, 0, 0)", "(0, 1, 0)"}},
+      {"collinear points keep their order",
+       {P(0, 0, 0), P(2, 2, 2), P(1, 1, 1), P(3, 3, 3)},
+       {"(0, 0, 0)", "(2, 2, 2)", "(1, 1, 1)", "(3, 3, 3)"}},
+      {"the worked-example square", {P(0, -40, -40), P(0, 0, -40), P(0, -40, 0), P(0, 0, 0)},
+       {"(0, -40, -40)", "(0, 0, -40)", "(0, 0, 0)", "(0, -40, 0)"}},
+  };
+  for (const Case& c : cases) {
+    TBVertexList points = c.in;
+    OrderPolygonVertices(points);
+    EXPECT_EQ(Texts(points), c.expected) << c.name;
+  }
+}
+
+TEST(CellPolygonsTest, TrianglesComeBackUnchangedInEveryOrder) {
+  // For three points the normal (P0 - m) x (P1 - m) is a positive multiple
+  // of (P1 - P0) x (P2 - P0), so the orientation test never swaps.
+  const TBVertexList t = {P(0, 0, 0), P(3, 1, 0), P(1, 2, 5)};
+  std::vector<int> order = {0, 1, 2};
+  do {
+    TBVertexList in = {t[order[0]], t[order[1]], t[order[2]]};
+    TBVertexList out = in;
+    OrderPolygonVertices(out);
+    EXPECT_EQ(Texts(out), Texts(in));
+  } while (std::next_permutation(order.begin(), order.end()));
+}
+
+TEST(CellPolygonsTest, EveryInputOrderOfAHexagonGivesTheSameCycle) {
+  // A hexagon in the plane x + y + z = 0 with rational corners.
+  const TBVertexList hexagon = {P(1, -1, 0),  P(1, 0, -1),    P(0, 1, -1),
+                                P(-1, 1, 0),  P(-1, 0, 1),    P(0, -1, 1)};
+  std::vector<int> order = {0, 1, 2, 3, 4, 5};
+  const TBVertex n = P(1, 1, 1);
+  int permutations = 0;
+  do {
+    TBVertexList in;
+    for (int k : order) in.push_back(hexagon[k]);
+    TBVertexList out = in;
+    OrderPolygonVertices(out);
+    ASSERT_EQ(out.size(), 6u);
+    EXPECT_TRUE(EqualBVertex(out[0], in[0]));
+    ASSERT_TRUE(ConvexCycle(out, n)) << permutations;
+    // The same cycle up to start and sense: neighbours in the hexagon stay neighbours.
+    for (size_t j = 0; j < 6; ++j) {
+      int a = -1, b = -1;
+      for (int k = 0; k < 6; ++k) {
+        if (EqualBVertex(out[j], hexagon[k])) a = k;
+        if (EqualBVertex(out[(j + 1) % 6], hexagon[k])) b = k;
+      }
+      EXPECT_TRUE((a - b + 6) % 6 == 1 || (b - a + 6) % 6 == 1);
+    }
+    ++permutations;
+  } while (std::next_permutation(order.begin(), order.end()));
+  EXPECT_EQ(permutations, 720);
+}
