@@ -1,0 +1,39 @@
+#pragma once
+/// Shared pieces of the fuzz drivers: dialogs that only count, and a
+/// scratch file that holds the current input.
+
+#include "platform/dialogs.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+/// Dialogs that count error messages and cancel every request.
+class TCountingDialogs final : public TDialogs {
+public:
+  size_t Errors = 0;
+  void ShowError(const std::string&) override { ++Errors; }
+  std::optional<std::string> RunOpenDialog(const TFileDialogRequest&) override { return {}; }
+  std::optional<std::string> RunSaveDialog(const TFileDialogRequest&) override { return {}; }
+  std::optional<TColor> RunColorDialog(const std::string&, TColor) override { return {}; }
+};
+
+/// A file of this process in the temporary directory, named once.
+inline const std::string& ScratchFile(const char* tag) {
+  static const std::string path = [tag] {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/kalv-fuzz-" + tag + "-" +
+           std::to_string(getpid());
+  }();
+  return path;
+}
+
+/// Writes Size bytes of Data as the whole scratch file.
+inline void WriteScratch(const std::string& path, const uint8_t* data, size_t size) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) std::abort();
+  if (size != 0 && std::fwrite(data, 1, size, f) != size) std::abort();
+  std::fclose(f);
+}
