@@ -14,8 +14,8 @@ std::mt19937_64& Generator() {
 }  // namespace
 
 double RandomUniform() {
-  // 53 random bits: a value in [0, 1) that never rounds up to 1.
-  return static_cast<double>(Generator()() >> 11) * 0x1.0p-53;
+  // A multiple of 2^-32 in [0, 1), so that r * 40 - 20 is exact.
+  return static_cast<double>(Generator()() >> 32) * 0x1.0p-32;
 }
 
 void SeedRandom(uint64_t seed) { Generator().seed(seed); }
