@@ -47,21 +47,24 @@ unsigned char VideoInfoFlagByte(int index) {
   return bytes[index];
 }
 
-/// The OpenGL attributes of the drawing window; MultisampleBuffers and
-/// Samples are set only when multisampling is asked for.
-void SetGLAttributes(int32_t samples, bool multisample) {
+/// The OpenGL attributes of the drawing window; with Samples > 1 also the
+/// multisampling pair. The results are ignored.
+void SetGLAttributes(int32_t samples) {
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 5);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  if (multisample) {
+  if (samples > 1) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-  } else {
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
   }
+}
+
+/// Withdraws the multisampling request, for a retry without it.
+void ClearMultisampling() {
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
 }
 
 /// One drag step to (X, Y): turns the scene by the angles of the motion
@@ -129,15 +132,14 @@ void InitSDL(int32_t samples) {
   }
   std::fflush(stdout);
 
-  const bool multisample = samples > 1;
-  SetGLAttributes(samples, multisample);
+  SetGLAttributes(samples);
   SDL_WM_SetCaption("Zeichenfläche", nullptr);
 
   // The OpenGL window replaces the first one. Without a visual that has the
   // asked-for samples, the window is opened without multisampling.
   ScreenSurface = SDL_SetVideoMode(ScreenWidth, ScreenHeight, ScreenBitsPerPixel, VideoFlags);
-  if (ScreenSurface == nullptr && multisample) {
-    SetGLAttributes(samples, false);
+  if (ScreenSurface == nullptr && samples > 1) {
+    ClearMultisampling();
     ScreenSurface = SDL_SetVideoMode(ScreenWidth, ScreenHeight, ScreenBitsPerPixel, VideoFlags);
   }
   if (ScreenSurface == nullptr) {
