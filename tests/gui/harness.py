@@ -1,0 +1,624 @@
+"""Drives the real Kalvendor program under Xvfb for the real-window tests.
+
+Each test gets its own X server (started with -displayfd on a free display),
+optionally a small window manager, and its own Kalvendor process whose
+standard output and exit code are captured. Windows are found by name,
+keys are typed and the mouse is moved with xdotool, windows are closed with
+the WM_DELETE_WINDOW protocol (as a close button would), and screenshots
+are taken with ImageMagick's `import -window root -crop` at the window's
+place (OpenGL pixels are not in `import -window ID`).
+
+Environment:
+  KALVENDOR         path of the built program (set by ctest)
+  KALV_SCREENSHOTS  directory for saved screenshots (optional)
+"""
+
+import ctypes
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+KALVENDOR = os.environ.get("KALVENDOR", "")
+SCREENSHOT_DIR = os.environ.get("KALV_SCREENSHOTS", "")
+
+MAIN_WINDOW = "Kalvendor"
+DRAWING_WINDOW = "Zeichenfläche"
+FAREWELL = "Ressourcen freigeben...\nAuf Wiedersehen.\n"
+
+# The background of the drawing window at start: 0.8 of 255.
+BACKGROUND = (204, 204, 204)
+
+
+class HarnessError(RuntimeError):
+    """Something the harness waited for did not happen in time."""
+
+
+def wait_until(predicate, timeout, interval=0.1, what="condition"):
+    """Calls PREDICATE until it gives a true value and returns that value."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise HarnessError("timed out waiting for " + what)
+        time.sleep(interval)
+
+
+class XServer:
+    """An Xvfb server on a free display, with an optional openbox."""
+
+    def __init__(self, width=1280, height=1024, window_manager=False):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             "%dx%dx24" % (width, height), "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb") as f:
+            while not number.endswith(b"\n"):
+                c = f.read(1)
+                if not c:
+                    break
+                number += c
+        if not number.strip():
+            self.process.kill()
+            raise HarnessError("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+        self.width, self.height = width, height
+        self.wm = None
+        if window_manager:
+            self.wm = subprocess.Popen(
+                ["openbox", "--sm-disable"], env=self.env(),
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL)
+            wait_until(self._wm_running, 10, what="openbox")
+
+    def _wm_running(self):
+        out = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
+        return "window id" in out
+
+    def env(self):
+        """The environment for programs on this display."""
+        env = dict(os.environ)
+        env.update({"DISPLAY": self.display, "GDK_BACKEND": "x11", "NO_AT_BRIDGE": "1",
+                    "GTK_A11Y": "none", "LC_ALL": "C.UTF-8"})
+        env.pop("WAYLAND_DISPLAY", None)
+        return env
+
+    def run(self, argv, check=True):
+        """Runs a tool on this display and returns its standard output."""
+        result = subprocess.run(argv, env=self.env(), stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=30)
+        if check and result.returncode != 0:
+            raise HarnessError("%s failed: %s" % (" ".join(argv), result.stderr.decode()))
+        return result.stdout.decode("utf-8", "replace")
+
+    def close(self):
+        for p in (self.wm, self.process):
+            if p and p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+
+
+class Program:
+    """A running Kalvendor with its standard output collected."""
+
+    def __init__(self, server, args=(), binary=None, cwd=None):
+        self.server = server
+        binary = binary or KALVENDOR
+        if not binary or not os.path.exists(binary):
+            raise HarnessError("Kalvendor binary not found (set KALVENDOR): %r" % binary)
+        self.process = subprocess.Popen(
+            [binary] + list(args), env=server.env(), cwd=cwd,
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self._out = bytearray()
+        self._err = bytearray()
+        self._lock = threading.Lock()
+        self._readers = [threading.Thread(target=self._pump, args=(s, b), daemon=True)
+                         for s, b in ((self.process.stdout, self._out),
+                                      (self.process.stderr, self._err))]
+        for r in self._readers:
+            r.start()
+
+    def _pump(self, stream, buffer):
+        while True:
+            chunk = stream.read1(4096)
+            if not chunk:
+                return
+            with self._lock:
+                buffer.extend(chunk)
+
+    def stdout(self):
+        """Everything the program wrote to standard output so far."""
+        with self._lock:
+            return self._out.decode("utf-8", "replace")
+
+    def stderr(self):
+        with self._lock:
+            return self._err.decode("utf-8", "replace")
+
+    def wait_for_output(self, text, timeout=30):
+        """Waits until standard output contains TEXT."""
+        return wait_until(lambda: text in self.stdout() or self._ended_without(text),
+                          timeout, what="output %r" % text) and text in self.stdout()
+
+    def _ended_without(self, text):
+        if self.process.poll() is None:
+            return False
+        for r in self._readers:
+            r.join(5)
+        if text not in self.stdout():
+            raise HarnessError("program ended (code %s) without printing %r; stdout:\n%s"
+                               % (self.process.returncode, text, self.stdout()))
+        return True
+
+    def running(self):
+        return self.process.poll() is None
+
+    def wait(self, timeout=30):
+        """Waits for the end of the program and returns its exit code."""
+        code = self.process.wait(timeout)
+        self._finish()
+        return code
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self._finish()
+
+    def _finish(self):
+        for r in self._readers:
+            r.join(5)
+        for stream in (self.process.stdout, self.process.stderr):
+            if stream and not any(r.is_alive() for r in self._readers):
+                stream.close()
+
+
+class Image:
+    """A screenshot: RGB pixels of a screen rectangle."""
+
+    def __init__(self, width, height, data, left=0, top=0):
+        self.width, self.height, self.data = width, height, data
+        self.left, self.top = left, top
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.data[i:i + 3])
+
+    def pixels(self):
+        d = self.data
+        for i in range(0, len(d), 3):
+            yield (d[i], d[i + 1], d[i + 2])
+
+    def count(self, predicate):
+        """Number of pixels for which PREDICATE(rgb) holds."""
+        return sum(1 for p in self.pixels() if predicate(p))
+
+    def count_not(self, rgb):
+        """Number of pixels that differ from RGB."""
+        return self.count(lambda p: p != rgb)
+
+    def crop(self, x, y, w, h):
+        rows = bytearray()
+        for row in range(y, y + h):
+            start = 3 * (row * self.width + x)
+            rows.extend(self.data[start:start + 3 * w])
+        return Image(w, h, bytes(rows), self.left + x, self.top + y)
+
+    def difference(self, other):
+        """Number of pixels in which two images of equal size differ."""
+        assert (self.width, self.height) == (other.width, other.height)
+        return sum(1 for a, b in zip(self.pixels(), other.pixels()) if a != b)
+
+    def centroid(self, predicate):
+        """Mean (x, y) of the pixels for which PREDICATE holds, or None."""
+        sx = sy = n = 0
+        for y in range(self.height):
+            for x in range(self.width):
+                if predicate(self.pixel(x, y)):
+                    sx += x
+                    sy += y
+                    n += 1
+        return (sx / n, sy / n) if n else None
+
+    def save(self, name):
+        """Writes the image as PNG to the screenshot directory; returns the path."""
+        directory = SCREENSHOT_DIR or tempfile.gettempdir()
+        os.makedirs(directory, exist_ok=True)
+        path = os.path.join(directory, name if name.endswith(".png") else name + ".png")
+        ppm = b"P6\n%d %d\n255\n" % (self.width, self.height) + self.data
+        subprocess.run(["convert", "ppm:-", "png:" + path], input=ppm, check=True)
+        return path
+
+
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def _send_delete_window(display_name, window):
+    """Sends WM_DELETE_WINDOW to WINDOW, as a window manager's close button does."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                               ctypes.c_long, ctypes.POINTER(_XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(display_name.encode())
+    if not dpy:
+        raise HarnessError("cannot open display " + display_name)
+    try:
+        event = _XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        x11.XSendEvent(dpy, window, 0, 0, ctypes.byref(event))
+        x11.XFlush(dpy)
+    finally:
+        x11.XCloseDisplay(dpy)
+
+
+class _XSelectionEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("requestor", ctypes.c_ulong), ("selection", ctypes.c_ulong),
+                ("target", ctypes.c_ulong), ("property", ctypes.c_ulong),
+                ("time", ctypes.c_ulong)]
+
+
+class _XAnyEvent(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("xselection", _XSelectionEvent),
+                ("pad", ctypes.c_long * 24)]
+
+
+def read_selection(display_name, selection="PRIMARY", timeout=5.0):
+    """The text of an X selection as UTF-8, or None when nobody owns it."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    vp, ul = ctypes.c_void_p, ctypes.c_ulong
+    x11.XOpenDisplay.restype = vp
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ul
+    x11.XInternAtom.argtypes = [vp, ctypes.c_char_p, ctypes.c_int]
+    x11.XDefaultRootWindow.restype = ul
+    x11.XDefaultRootWindow.argtypes = [vp]
+    x11.XCreateSimpleWindow.restype = ul
+    x11.XCreateSimpleWindow.argtypes = [vp, ul, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                        ctypes.c_uint, ctypes.c_uint, ul, ul]
+    x11.XConvertSelection.argtypes = [vp, ul, ul, ul, ul, ul]
+    x11.XPending.argtypes = [vp]
+    x11.XNextEvent.argtypes = [vp, ctypes.POINTER(_XAnyEvent)]
+    x11.XGetWindowProperty.argtypes = [
+        vp, ul, ul, ctypes.c_long, ctypes.c_long, ctypes.c_int, ul, ctypes.POINTER(ul),
+        ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ul), ctypes.POINTER(ul),
+        ctypes.POINTER(ctypes.c_void_p)]
+    x11.XFree.argtypes = [vp]
+    x11.XFlush.argtypes = [vp]
+    x11.XCloseDisplay.argtypes = [vp]
+    dpy = x11.XOpenDisplay(display_name.encode())
+    if not dpy:
+        raise HarnessError("cannot open display " + display_name)
+    try:
+        window = x11.XCreateSimpleWindow(dpy, x11.XDefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0)
+        sel = x11.XInternAtom(dpy, selection.encode(), 0)
+        utf8 = x11.XInternAtom(dpy, b"UTF8_STRING", 0)
+        prop = x11.XInternAtom(dpy, b"KALV_SELECTION", 0)
+        x11.XConvertSelection(dpy, sel, utf8, prop, window, 0)
+        x11.XFlush(dpy)
+        deadline = time.monotonic() + timeout
+        event = _XAnyEvent()
+        while True:
+            if x11.XPending(dpy):
+                x11.XNextEvent(dpy, ctypes.byref(event))
+                if event.type == 31:  # SelectionNotify
+                    break
+            elif time.monotonic() > deadline:
+                raise HarnessError("no answer for the selection " + selection)
+            else:
+                time.sleep(0.02)
+        if event.xselection.property == 0:
+            return None
+        actual_type, nitems, after = ul(), ul(), ul()
+        actual_format = ctypes.c_int()
+        data = ctypes.c_void_p()
+        x11.XGetWindowProperty(dpy, window, prop, 0, 1 << 20, 1, 0, ctypes.byref(actual_type),
+                               ctypes.byref(actual_format), ctypes.byref(nitems),
+                               ctypes.byref(after), ctypes.byref(data))
+        if not data.value:
+            return ""
+        text = ctypes.string_at(data.value, nitems.value).decode("utf-8", "replace")
+        x11.XFree(data)
+        return text
+    finally:
+        x11.XCloseDisplay(dpy)
+
+
+class Session:
+    """One X server with one Kalvendor on it, and the actions of a user."""
+
+    def __init__(self, args=(), window_manager=False, wait_for_windows=True, cwd=None,
+                 screen=(1280, 1024)):
+        self.server = XServer(screen[0], screen[1], window_manager)
+        try:
+            self.program = Program(self.server, args, cwd=cwd)
+            if wait_for_windows:
+                self.main_window = self.find_window(MAIN_WINDOW)
+                self.drawing_window = self.find_window(DRAWING_WINDOW)
+        except BaseException:
+            self.close()
+            raise
+
+    # -- lifetime ------------------------------------------------------------
+
+    def close(self):
+        program = getattr(self, "program", None)
+        if program:
+            program.kill()
+        self.server.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def xdotool(self, *args, check=True):
+        return self.server.run(["xdotool"] + [str(a) for a in args], check=check)
+
+    # -- windows -------------------------------------------------------------
+
+    def find_window(self, name, timeout=30):
+        """The id of the mapped window titled exactly NAME (the largest one)."""
+        def search():
+            if not self.program.running():
+                raise HarnessError("program ended before window %r appeared; stdout:\n%s\n"
+                                   "stderr:\n%s" % (name, self.program.stdout(),
+                                                    self.program.stderr()))
+            ids = self.windows(name)
+            if not ids:
+                return None
+            return max(ids, key=lambda w: self._area(w))
+
+        return wait_until(search, timeout, what="window %r" % name)
+
+    def windows(self, name):
+        """Ids of every mapped window titled exactly NAME. (xdotool's name
+        search misses windows whose title is a UTF-8 property, so the names
+        come from xwininfo's window tree.)"""
+        tree = self.server.run(["xwininfo", "-root", "-tree"])
+        ids = []
+        for m in re.finditer(r'^\s*(0x[0-9a-f]+) "(.*)":', tree, re.M):
+            if m.group(2) == name and self._viewable(int(m.group(1), 16)):
+                ids.append(int(m.group(1), 16))
+        return ids
+
+    def _viewable(self, window):
+        out = self.server.run(["xwininfo", "-id", str(window)], check=False)
+        return "IsViewable" in out
+
+    def _area(self, window):
+        try:
+            g = self.geometry(window)
+        except HarnessError:
+            return 0
+        return g[2] * g[3]
+
+    def geometry(self, window):
+        """(left, top, width, height) of WINDOW's inside on the screen."""
+        out = self.server.run(["xwininfo", "-id", str(window)])
+        def field(label):
+            m = re.search(label + r":\s+(-?\d+)", out)
+            if not m:
+                raise HarnessError("xwininfo gave no " + label)
+            return int(m.group(1))
+        return (field("Absolute upper-left X"), field("Absolute upper-left Y"),
+                field("Width"), field("Height"))
+
+    def window_name(self, window):
+        return self.xdotool("getwindowname", window).rstrip("\n")
+
+    def close_window(self, window):
+        """Asks WINDOW to close, as its close button would."""
+        _send_delete_window(self.server.display, window)
+
+    # -- input ---------------------------------------------------------------
+
+    def focus(self, window):
+        self.xdotool("windowfocus", "--sync", window, check=False)
+
+    def key(self, *keys, delay_ms=30):
+        """Presses the keys (xdotool names, e.g. 'F10', 'Down', 'Return', 'ctrl+a')."""
+        self.xdotool("key", "--delay", delay_ms, *keys)
+
+    def type_text(self, text, delay_ms=20):
+        self.xdotool("type", "--delay", delay_ms, "--", text)
+
+    def move_mouse(self, x, y):
+        self.xdotool("mousemove", "--sync", x, y)
+
+    def click(self, x, y, button=1):
+        """Clicks at screen position (x, y)."""
+        self.move_mouse(x, y)
+        self.xdotool("click", button)
+
+    def click_in(self, window, x, y, button=1):
+        """Clicks at (x, y) inside WINDOW."""
+        left, top, _, _ = self.geometry(window)
+        self.click(left + x, top + y, button)
+
+    def drag_in(self, window, start, end, steps=10, button=1, step_delay=0.03):
+        """Drags with BUTTON held from START to END inside WINDOW, in STEPS moves."""
+        left, top, _, _ = self.geometry(window)
+        self.move_mouse(left + start[0], top + start[1])
+        self.xdotool("mousedown", button)
+        for i in range(1, steps + 1):
+            x = start[0] + (end[0] - start[0]) * i // steps
+            y = start[1] + (end[1] - start[1]) * i // steps
+            self.move_mouse(left + x, top + y)
+            time.sleep(step_delay)
+        self.xdotool("mouseup", button)
+
+    # -- main window ---------------------------------------------------------
+
+    # Edit line and button inside the main window's client area, which lies
+    # below the 28-pixel menu bar.
+    MENU_BAR_HEIGHT = 28
+
+    def focus_edit(self):
+        """Gives the main window the keyboard focus and clicks into the edit line."""
+        self.focus(self.main_window)
+        self.click_in(self.main_window, 400, self.MENU_BAR_HEIGHT + 15)
+
+    def set_edit_text(self, text):
+        """Replaces the edit line's text by typing."""
+        self.focus_edit()
+        self.key("ctrl+a", "BackSpace")
+        self.type_text(text)
+
+    def press_enter_in_edit(self):
+        self.focus_edit()
+        self.key("End", "Return")
+
+    def edit_text(self):
+        """The edit line's text, read through the selection after selecting all."""
+        self.focus_edit()
+        self.key("ctrl+a")
+        time.sleep(0.2)
+        return read_selection(self.server.display, "PRIMARY")
+
+    def click_draw_button(self):
+        self.click_in(self.main_window, 860, self.MENU_BAR_HEIGHT + 15)
+
+    def menu(self, menu_index, *entry_path):
+        """Chooses a menu entry with the keyboard: F10 opens the first menu,
+        Right moves to menu MENU_INDEX (0 "Datei", 1 "Extras", 2 "Transparenz",
+        3 "Zoomen"), and each number of ENTRY_PATH is the 0-based entry index
+        in the menu opened so far (a submenu is entered with Right)."""
+        self.focus_edit()
+        self.key("F10")
+        time.sleep(0.2)
+        for _ in range(menu_index):
+            self.key("Right")
+        for depth, index in enumerate(entry_path):
+            if depth > 0:
+                self.key("Right")
+                time.sleep(0.2)
+            else:
+                self.key("Down")
+            for _ in range(index):
+                self.key("Down")
+            time.sleep(0.1)
+        self.key("Return")
+
+    # -- screen --------------------------------------------------------------
+
+    def screenshot(self, left, top, width, height):
+        """The screen rectangle as an Image."""
+        result = subprocess.run(
+            ["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, left, top),
+             "+repage", "-depth", "8", "ppm:-"],
+            env=self.server.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            timeout=60, check=True)
+        return _parse_ppm(result.stdout, left, top)
+
+    def window_screenshot(self, window):
+        """What WINDOW shows, taken from the screen at the window's place."""
+        left, top, width, height = self.geometry(window)
+        return self.screenshot(left, top, width, height)
+
+    def drawing(self):
+        """Screenshot of the drawing window."""
+        return self.window_screenshot(self.drawing_window)
+
+    def wait_for_drawing(self, predicate, timeout=30, what="drawing"):
+        """Takes drawing-window screenshots until PREDICATE(image) holds."""
+        return wait_until(lambda: (lambda img: img if predicate(img) else None)(self.drawing()),
+                          timeout, interval=0.3, what=what)
+
+    def wait_for_surface(self, timeout=60, minimum=2000):
+        """Waits until the drawing window shows at least MINIMUM pixels that
+        are not the background."""
+        return self.wait_for_drawing(lambda img: img.count_not(BACKGROUND) >= minimum,
+                                     timeout, what="surface in the drawing window")
+
+    def wait_for_exit(self, timeout=30):
+        return self.program.wait(timeout)
+
+
+def _parse_ppm(data, left, top):
+    """Reads a binary PPM (P6) with maxval 255."""
+    fields = []
+    i = 0
+    while len(fields) < 4:
+        while data[i:i + 1].isspace():
+            i += 1
+        if data[i:i + 1] == b"#":
+            while data[i:i + 1] not in (b"\n", b""):
+                i += 1
+            continue
+        j = i
+        while not data[j:j + 1].isspace():
+            j += 1
+        fields.append(data[i:j])
+        i = j
+    i += 1  # the single blank after maxval
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise HarnessError("unexpected screenshot format")
+    width, height = int(fields[1]), int(fields[2])
+    return Image(width, height, bytes(data[i:i + 3 * width * height]), left, top)
+
+
+def is_surface_colour(rgb):
+    """A pixel that neither shows the grey background nor is grey at all:
+    the lit surface is coloured (bluish violet at the default colour)."""
+    r, g, b = rgb
+    return max(r, g, b) - min(r, g, b) > 20
+
+
+class TestCase(unittest.TestCase):
+    """A unittest case with a helper that starts Kalvendor on its own X server."""
+
+    def start(self, *args, **kwargs):
+        if not KALVENDOR:
+            self.skipTest("KALVENDOR is not set")
+        session = Session(args, **kwargs)
+        self.addCleanup(session.close)
+        return session
+
+    def assertFarewellAndExitZero(self, session, timeout=30):
+        code = session.wait_for_exit(timeout)
+        out = session.program.stdout()
+        self.assertTrue(out.endswith(FAREWELL), "stdout does not end with the farewell:\n" + out)
+        self.assertEqual(code, 0, out + session.program.stderr())
+
+
+def main():
+    unittest.main(verbosity=2)
+
+
+def tool_available(name):
+    return shutil.which(name) is not None

@@ -1,0 +1,195 @@
+"""Start-up, command line, main window and the ways out, in the real program."""
+
+import re
+import time
+
+import harness
+from harness import BACKGROUND, FAREWELL, is_surface_colour
+
+USAGE = (
+    "Kalvendor kann die folgenden Kommandozeilen-Optionen verarbeiten:\n"
+    "  Kalvendor [-m<Samples>] [-w<Breite>] [-h<Höhe>] [-p<Polynom>]\n"
+    "                   [<Dateiname>]\n"
+    "\n"
+    "  -m<Samples>: Aktiviert Multisampling mit <Samples> Samples pro Pixel\n"
+    "  -w<Breite>: Setzt die Breite der Zeichenfläche auf <Breite> Pixel\n"
+    "  -h<Höhe>: Setzt die Höhe der Zeichenfläche auf <Höhe> Pixel\n"
+    "  -p<Polynom>: Zeichnet nach dem Programmstart die zum tropischen Polynom\n"
+    "               <Polynom> gehörige tropische Fläche\n"
+    "  <Dateiname>: Öffnet nach dem Programmstart die Datei <Dateiname>\n"
+    "\n"
+    "Beispiele:\n"
+    "  ./Kalvendor -m4 -w800 -h600 -p\"max{0,x,y,z,x+y}\"\n"
+    "  ./Kalvendor -w1024 -h768 Surface.kvd\n"
+    "\n"
+)
+SDL_LINES = re.compile(
+    r"Initalisiere SDL\.\.\.\n"
+    r"(Hardware|Software)-Oberfläche aktiviert\.\.\.\n"
+    r"(Hardware|Software)-Unterstützung aktiviert\.\.\.\n")
+
+DEFAULT_POLYNOMIAL = "max{0,x,y,z}"
+
+
+def long_polynomial(degree=7):
+    """A polynomial with one term per monomial up to DEGREE: its surface takes
+    long enough to compute that the program can be ended meanwhile."""
+    terms = []
+    k = 0
+    for a in range(degree + 1):
+        for b in range(degree + 1 - a):
+            for c in range(degree + 1 - a - b):
+                k += 1
+                term = str((k * 37) % 41 - 20)
+                for n, v in ((a, "x"), (b, "y"), (c, "z")):
+                    if n:
+                        term += "+" + (str(n) if n > 1 else "") + v
+                terms.append(term)
+    return "max{" + ", ".join(terms) + "}"
+
+
+def stable_drawing(session, timeout=60):
+    """A drawing-window screenshot that no longer changes (the computation
+    has ended and its frame is drawn)."""
+    previous = session.wait_for_surface(timeout)
+    deadline = time.monotonic() + timeout
+    while True:
+        time.sleep(0.5)
+        current = session.drawing()
+        if current.data == previous.data or time.monotonic() > deadline:
+            return current
+        previous = current
+
+
+def centre(image, width=300, height=200):
+    return image.crop((image.width - width) // 2, (image.height - height) // 2, width, height)
+
+
+class StartWithoutArguments(harness.TestCase):
+    def test_usage_text_sdl_lines_windows_and_background(self):
+        s = self.start()
+        s.program.wait_for_output("-Unterstützung aktiviert...\n")
+        out = s.program.stdout()
+        self.assertTrue(out.startswith(USAGE), out)
+        self.assertRegex(out[len(USAGE):], "^" + SDL_LINES.pattern + "$")
+
+        self.assertEqual(s.window_name(s.main_window), "Kalvendor")
+        self.assertEqual(s.geometry(s.main_window), (30, 30, 900, 58))
+        self.assertEqual(s.geometry(s.drawing_window)[2:], (900, 650))
+
+        image = s.drawing()
+        image.save("no_arguments_drawing")
+        s.window_screenshot(s.main_window).save("no_arguments_main_window")
+        self.assertEqual(image.count_not(BACKGROUND), 0)
+
+    def test_edit_line_is_focused_with_default_polynomial(self):
+        s = self.start()
+        # No click: the keys go to the focused control of the main window.
+        s.focus(s.main_window)
+        s.key("ctrl+a")
+        time.sleep(0.2)
+        self.assertEqual(harness.read_selection(s.server.display), DEFAULT_POLYNOMIAL)
+        s.key("End", "Return")
+        image = s.wait_for_surface()
+        self.assertGreater(centre(image).count(is_surface_colour), 30000)
+
+
+class PolynomialOption(harness.TestCase):
+    def test_p_option_draws_the_surface(self):
+        s = self.start("-p" + DEFAULT_POLYNOMIAL)
+        image = stable_drawing(s)
+        image.save("p_option")
+        self.assertGreater(centre(image).count(is_surface_colour), 30000)
+        self.assertEqual(s.edit_text(), DEFAULT_POLYNOMIAL)
+
+    def test_empty_p_option_empties_the_edit_line(self):
+        s = self.start("-p")
+        time.sleep(1)
+        self.assertEqual(s.drawing().count_not(BACKGROUND), 0)
+        self.assertIn(s.edit_text(), ("", None))
+
+
+class DrawCommand(harness.TestCase):
+    def test_enter_and_button_redraw(self):
+        s = self.start("-p" + DEFAULT_POLYNOMIAL)
+        first = stable_drawing(s)
+
+        s.set_edit_text("max{0,x,y,z,x+y}")
+        s.press_enter_in_edit()
+        second = s.wait_for_drawing(
+            lambda img: img.count_not(BACKGROUND) > 2000 and img.difference(first) > 5000,
+            what="the drawing after Enter")
+        second = stable_drawing(s)
+        second.save("after_enter")
+        # The carriage return did not reach the edit line.
+        self.assertEqual(s.edit_text(), "max{0,x,y,z,x+y}")
+
+        s.set_edit_text("max{0,x,y,z,y+z}")
+        s.click_draw_button()
+        third = s.wait_for_drawing(
+            lambda img: img.count_not(BACKGROUND) > 2000 and img.difference(second) > 5000,
+            what="the drawing after Zeichne")
+        third.save("after_button")
+
+    def test_random_entries_fill_the_edit_line_and_draw(self):
+        s = self.start()
+        for index, name in ((0, "degree2"), (1, "degree3")):
+            with self.subTest(name):
+                before = s.edit_text()
+                s.menu(1, index)
+                image = stable_drawing(s)
+                image.save("random_" + name)
+                text = s.edit_text()
+                self.assertRegex(text, r"^max\{.*\}$")
+                self.assertNotEqual(text, before)
+                # The text parses back to the same surface: drawing it again
+                # gives the same picture.
+                s.click_draw_button()
+                time.sleep(0.5)
+                again = stable_drawing(s)
+                self.assertEqual(again.difference(image), 0)
+
+
+class DrawingWindowSize(harness.TestCase):
+    def test_width_and_height_options(self):
+        cases = [(("-w640", "-h480"), (640, 480)), (("-w0",), (900, 650)),
+                 (("-wabc",), (900, 650)), (("-w-5", "-h0"), (900, 650)),
+                 (("-h$200",), (900, 512))]
+        for args, size in cases:
+            with self.subTest(args=args):
+                s = self.start(*args)
+                self.assertEqual(s.geometry(s.drawing_window)[2:], size)
+                self.assertEqual(s.geometry(s.main_window)[2:], (900, 58))
+                s.close()
+
+
+class WaysOut(harness.TestCase):
+    def test_closing_the_main_window(self):
+        s = self.start()
+        s.close_window(s.main_window)
+        self.assertFarewellAndExitZero(s)
+
+    def test_programm_beenden(self):
+        s = self.start()
+        s.menu(0, 2)
+        self.assertFarewellAndExitZero(s)
+
+    def test_programm_beenden_during_a_long_computation(self):
+        s = self.start("-p" + long_polynomial())
+        time.sleep(1.5)
+        self.assertTrue(s.program.running())
+        # Still computing: the drawing shows only the background.
+        self.assertEqual(s.drawing().count_not(BACKGROUND), 0)
+        s.menu(0, 2)
+        self.assertFarewellAndExitZero(s, timeout=15)
+
+    def test_closing_the_main_window_during_a_long_computation(self):
+        s = self.start("-p" + long_polynomial())
+        time.sleep(1.5)
+        self.assertEqual(s.drawing().count_not(BACKGROUND), 0)
+        s.close_window(s.main_window)
+        self.assertFarewellAndExitZero(s, timeout=15)
+
+
+if __name__ == "__main__":
+    harness.main()
