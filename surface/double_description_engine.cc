@@ -11,6 +11,8 @@ namespace {
 using u128 = unsigned __int128;
 
 constexpr int64_t kSmallLimit = int64_t{1} << 62;
+// Generators are reduced by their common factor from this size on.
+constexpr int kReduceBits = 40;
 
 u128 Abs128(__int128 v) { return v < 0 ? -static_cast<u128>(v) : static_cast<u128>(v); }
 
@@ -68,22 +70,36 @@ bool TSmallArith::Combine(Coord* out, const Dot& a, const Coord* q, const Dot& b
   // a and -b are taken out first, those of u afterwards.
   u128 ua = static_cast<u128>(a), ub = Abs128(b);
   const u128 g = Gcd128(ua, ub);
-  ua /= g;
-  ub /= g;
-  if ((ua >> 126) != 0 || (ub >> 126) != 0) return false;
-  const __int128 fa = static_cast<__int128>(ua), fb = static_cast<__int128>(ub);
-  __int128 u[4];
-  u128 common = 0;
-  for (int k = 0; k < 4; ++k) {
-    __int128 s, t;
-    if (__builtin_mul_overflow(fa, static_cast<__int128>(q[k]), &s)) return false;
-    if (__builtin_mul_overflow(fb, static_cast<__int128>(p[k]), &t)) return false;
-    if (__builtin_add_overflow(s, t, &u[k])) return false;
-    common = Gcd128(common, Abs128(u[k]));
+  if (g != 1) {
+    ua /= g;
+    ub /= g;
   }
-  if (common == 0) common = 1;
+  __int128 u[4];
+  if ((ua >> 63) == 0 && (ub >> 63) == 0) {
+    // Factors below 2^63 and coordinates below 2^62: no product or sum can overflow.
+    const __int128 fa = static_cast<__int128>(ua), fb = static_cast<__int128>(ub);
+    for (int k = 0; k < 4; ++k) u[k] = fa * q[k] + fb * p[k];
+  } else {
+    if ((ua >> 126) != 0 || (ub >> 126) != 0) return false;
+    const __int128 fa = static_cast<__int128>(ua), fb = static_cast<__int128>(ub);
+    for (int k = 0; k < 4; ++k) {
+      __int128 s, t;
+      if (__builtin_mul_overflow(fa, static_cast<__int128>(q[k]), &s)) return false;
+      if (__builtin_mul_overflow(fb, static_cast<__int128>(p[k]), &t)) return false;
+      if (__builtin_add_overflow(s, t, &u[k])) return false;
+    }
+  }
+  // Common factors are only taken out once the coordinates grow: any
+  // positive multiple stands for the same ray, and small values stay cheap.
+  u128 largest = 0;
+  for (int k = 0; k < 4; ++k) largest |= Abs128(u[k]);
+  u128 common = 1;
+  if ((largest >> kReduceBits) != 0) {
+    common = 0;
+    for (int k = 0; k < 4 && common != 1; ++k) common = Gcd128(common, Abs128(u[k]));
+  }
   for (int k = 0; k < 4; ++k) {
-    const __int128 v = u[k] / static_cast<__int128>(common);
+    const __int128 v = common > 1 ? u[k] / static_cast<__int128>(common) : u[k];
     if (v >= kSmallLimit || v <= -kSmallLimit) return false;
     out[k] = static_cast<int64_t>(v);
   }
@@ -221,8 +237,13 @@ TEngineResult TCutEngine<Arith>::Solve(const TEngineRows<Coord>& sys) {
 
     // Count the new generators first, so the next list is sized once.
     size_t extra = 0;
-    for (uint32_t p : pos_) {
-      for (uint32_t q : neg_) extra += Adjacent(p, q) ? 1 : 0;
+    adjacent_.resize(pos_.size() * neg_.size());
+    for (size_t a = 0; a < pos_.size(); ++a) {
+      for (size_t b = 0; b < neg_.size(); ++b) {
+        const bool adj = Adjacent(pos_[a], neg_[b]);
+        adjacent_[a * neg_.size() + b] = adj;
+        extra += adj ? 1 : 0;
+      }
     }
     const size_t total = pos_.size() + zero_.size() + extra;
     if (next_.size() < 4 * total) next_.resize(4 * total);
@@ -240,9 +261,11 @@ TEngineResult TCutEngine<Arith>::Solve(const TEngineRows<Coord>& sys) {
       ++k;
     }
     if (extra > 0) {
-      for (uint32_t p : pos_) {
-        for (uint32_t q : neg_) {
-          if (!Adjacent(p, q)) continue;
+      for (size_t a = 0; a < pos_.size(); ++a) {
+        const uint32_t p = pos_[a];
+        for (size_t b = 0; b < neg_.size(); ++b) {
+          if (!adjacent_[a * neg_.size() + b]) continue;
+          const uint32_t q = neg_[b];
           if (!arith_.Combine(&next_[4 * k], dots_[p], &gens_[4 * q], dots_[q], &gens_[4 * p])) {
             count_ = 0;
             return TEngineResult::kOverflow;

@@ -112,6 +112,7 @@ private:
   const int32_t* lineIds_ = nullptr;
   std::vector<Dot> dots_;
   std::vector<uint32_t> pos_, neg_, zero_;
+  std::vector<uint8_t> adjacent_;
 };
 
 /// The primitive integer vector (components without common factor) that is a
