@@ -16,7 +16,9 @@
 /// A GMP integer held by value (copy = mpz_set into existing storage).
 class TBigInt {
 public:
+  /// Zero.
   TBigInt() { mpz_init(z_); }
+  /// The value V.
   explicit TBigInt(int64_t v) { mpz_init_set_si(z_, v); }
   TBigInt(const TBigInt& o) { mpz_init_set(z_, o.z_); }
   TBigInt(TBigInt&& o) noexcept {
@@ -32,6 +34,7 @@ public:
     return *this;
   }
   ~TBigInt() { mpz_clear(z_); }
+  /// The GMP integer itself.
   mpz_ptr Raw() { return z_; }
   mpz_srcptr Raw() const { return z_; }
 

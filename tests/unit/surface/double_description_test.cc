@@ -171,6 +171,17 @@ TEST(DoubleDescriptionTest, EngineEqualsStraightforwardOnRandomSystems) {
       const Strings expected = Texts(Straightforward(s, mx, my, mz));
       ASSERT_EQ(Texts(fast), expected) << "round " << round;
       ++checked;
+      if (kind == 0 && s.size() > 8) {
+        // Not cleaned: a zero row and a positive multiple of a row put back in.
+        TBVectorList raw = s;
+        TBVector twice = raw[7 + rng() % (raw.size() - 7)];
+        ScaleBVectorInt(2, twice);
+        raw.insert(raw.begin() + 4 + static_cast<long>(rng() % (raw.size() - 3)), twice);
+        raw.insert(raw.begin() + 4 + static_cast<long>(rng() % (raw.size() - 3)), Term(0, 0, 0, 0));
+        TBVectorList rawFast;
+        ComputeCellGenerators(raw, rawFast, mx, my, mz);
+        ASSERT_EQ(Texts(rawFast), Texts(Straightforward(raw, mx, my, mz))) << "round " << round;
+      }
       nonEmpty += expected.empty() ? 0 : 1;
     }
   }
