@@ -1,0 +1,171 @@
+"""Loading and saving in the real program: "Datei > Speichern" as surface
+file and polygon text file through the file dialog, the same picture after
+starting with the saved file, "Datei > Laden" through the open dialog, and
+a command-line file that cannot be read."""
+
+import os
+import re
+import struct
+import tempfile
+import time
+
+import harness
+from harness import BACKGROUND, DRAWING_WINDOW, is_surface_colour
+
+POLYNOMIAL = "max{0,x,y,z}"
+SAVE_DIALOG = "Datei sichern als"
+OPEN_DIALOG = "Vorhandene Datei öffnen"
+ERROR_DIALOG = "Fehler"
+UNKNOWN = " *** unbekannt ***"
+NUMBER = r"-?\d+\.\d{16}"
+TEXT_LINE = re.compile(r"^(\d+); (<%s; %s; %s>; )+%s; %s; %s$" % ((NUMBER,) * 6))
+
+
+def stable_drawing(session, timeout=60):
+    """A drawing-window screenshot that no longer changes."""
+    previous = session.wait_for_surface(timeout)
+    deadline = time.monotonic() + timeout
+    while True:
+        time.sleep(0.5)
+        current = session.drawing()
+        if current.data == previous.data or time.monotonic() > deadline:
+            return current
+        previous = current
+
+
+class FileTest(harness.TestCase):
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="kalv-files-")
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def choose_file(self, session, menu_entry, title, path):
+        """Datei > Laden (0) or Speichern (1), the name typed into the dialog."""
+        session.menu(0, menu_entry)
+        dialog = session.find_window(title)
+        session.focus(dialog)
+        time.sleep(0.5)
+        if menu_entry == 0:
+            session.key("ctrl+l")  # the open dialog's location field
+            time.sleep(0.3)
+        session.key("ctrl+a")
+        session.type_text(path)
+        time.sleep(0.5)
+        # A Return may first be taken by the name completion; press again
+        # while the dialog is still open.
+        for attempt in range(3):
+            session.key("Return")
+            try:
+                harness.wait_until(lambda: not session.windows(title), 3,
+                                   what=title + " closed")
+                return
+            except harness.HarnessError:
+                pass
+        session.screenshot(0, 0, session.server.width, session.server.height).save(
+            "dialog_still_open")
+        raise harness.HarnessError(title + " did not close")
+
+    def save_as(self, session, path):
+        self.choose_file(session, 1, SAVE_DIALOG, path)
+        harness.wait_until(lambda: os.path.exists(path), 30, what="file " + path)
+
+    def assertSamePicture(self, a, b, share=0.005):
+        """At most SHARE of the pixels differ (the ordering tree of a loaded
+        surface may cut differently, which moves single edge pixels)."""
+        self.assertLessEqual(a.difference(b), share * a.width * a.height)
+
+    def test_saved_files_show_the_same_picture_when_started_with(self):
+        s = self.start("-p" + POLYNOMIAL)
+        first = stable_drawing(s)
+        # Turned by a drag: the file carries the turned polygons and rotation.
+        s.drag_in(s.drawing_window, (450, 325), (530, 370))
+        s.wait_for_drawing(lambda img: img.difference(first) > 1000, what="turned surface")
+        computed = stable_drawing(s)
+        computed.save("computed")
+        kvd = self.path("flaeche.kvd")
+        txt = self.path("flaeche.txt")
+        self.save_as(s, kvd)
+        self.save_as(s, txt)
+        s.menu(1, 5)  # Extras > Achsen zeigen
+        with_axes = s.wait_for_drawing(lambda img: img.difference(computed) > 100,
+                                       what="axes")
+        with_axes = stable_drawing(s)
+        with_axes.save("computed_axes")
+        # A typed name without extension gets ".kvd".
+        self.choose_file(s, 1, SAVE_DIALOG, self.path("ohne"))
+        harness.wait_until(lambda: os.path.exists(self.path("ohne.kvd")), 10,
+                           what="ohne.kvd")
+        s.close()
+
+        with open(kvd, "rb") as f:
+            data = f.read()
+        self.assertEqual(data[:16], struct.pack("<i", 12) + POLYNOMIAL.encode())
+        self.assertEqual(struct.unpack("<3i", data[16:28]), (40, 40, 40))
+        count = struct.unpack("<i", data[100:104])[0]
+        self.assertGreater(count, 0)
+        with open(self.path("ohne.kvd"), "rb") as f:
+            self.assertEqual(f.read(), data)
+        with open(txt) as f:
+            lines = f.read().split("\n")
+        self.assertEqual(lines[-1], "")
+        self.assertEqual(len(lines) - 1, count)
+        for line in lines[:-1]:
+            self.assertRegex(line, TEXT_LINE)
+
+        for name, edit in ((kvd, POLYNOMIAL), (txt, UNKNOWN)):
+            with self.subTest(os.path.basename(name)):
+                s = self.start(name)
+                loaded = stable_drawing(s)
+                loaded.save("started_with_" + os.path.basename(name))
+                self.assertSamePicture(loaded, computed)
+                self.assertEqual(s.edit_text(), edit)
+                if name == kvd:
+                    # The stored rotation turns the axes as they stood.
+                    s.menu(1, 5)
+                    s.wait_for_drawing(lambda img: img.difference(loaded) > 100, what="axes")
+                    axes = stable_drawing(s)
+                    axes.save("started_with_kvd_axes")
+                    self.assertSamePicture(axes, with_axes)
+                s.close()
+
+    def test_load_through_the_open_dialog(self):
+        s = self.start("-p" + POLYNOMIAL)
+        computed = stable_drawing(s)
+        kvd = self.path("geladen.kvd")
+        self.save_as(s, kvd)
+        s.close()
+
+        s = self.start()
+        self.assertEqual(s.drawing().count_not(BACKGROUND), 0)
+        s.set_edit_text("max{x,y}")
+        self.choose_file(s, 0, OPEN_DIALOG, kvd)
+        loaded = stable_drawing(s)
+        self.assertSamePicture(loaded, computed)
+        self.assertEqual(s.edit_text(), POLYNOMIAL)
+
+    def test_unreadable_command_line_file_shows_the_read_error_and_goes_on(self):
+        missing = self.path("fehlt.kvd")
+        s = self.start(missing, wait_for_windows=False)
+        dialog = s.find_window(ERROR_DIALOG)
+        # The load runs before the drawing window opens.
+        self.assertEqual(s.windows(DRAWING_WINDOW), [])
+        s.window_screenshot(dialog).save("read_error_dialog")
+        s.focus(dialog)
+        s.key("Return")
+        harness.wait_until(lambda: not s.windows(ERROR_DIALOG), 10, what="dialog closed")
+        s.main_window = s.find_window(harness.MAIN_WINDOW)
+        s.drawing_window = s.find_window(DRAWING_WINDOW)
+        time.sleep(1)
+        self.assertTrue(s.program.running())
+        self.assertEqual(s.drawing().count_not(BACKGROUND), 0)
+        # The program goes on: a computation still works.
+        s.set_edit_text(POLYNOMIAL)
+        s.press_enter_in_edit()
+        image = stable_drawing(s)
+        self.assertGreater(image.count(is_surface_colour), 2000)
+
+
+if __name__ == "__main__":
+    harness.main()
