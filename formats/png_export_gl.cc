@@ -1,5 +1,7 @@
 #include "formats/png_export_gl.h"
 
+#include "formats/atomic_file.h"
+#include "formats/file_kind.h"
 #include "formats/png_export.h"
 #include "scene/state.h"
 #include "view/gl_draw_gl.h"
@@ -7,7 +9,7 @@
 #include <GL/gl.h>
 #include <SDL/SDL.h>
 
-#include <new>
+#include <exception>
 #include <vector>
 
 namespace {
@@ -58,7 +60,7 @@ bool RenderAndWrite(std::FILE* out, int32_t w, int32_t h, int32_t s) {
 
 }  // namespace
 
-bool ExportPNG(std::FILE* out) {
+bool WritePNGImage(std::FILE* out) {
   bool expected = true;
   if (!Idle.compare_exchange_strong(expected, false, std::memory_order_acquire)) {
     // Polygons and PolygonTree belong to running work: draw nothing.
@@ -73,7 +75,7 @@ bool ExportPNG(std::FILE* out) {
   bool ok = false;
   try {
     ok = RenderAndWrite(out, w, h, s);
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {  // no memory for a buffer
     ok = false;
   }
 
@@ -83,4 +85,16 @@ bool ExportPNG(std::FILE* out) {
   NeedsRedraw.store(true, std::memory_order_release);
   Idle.store(true, std::memory_order_release);
   return ok;
+}
+
+void ExportPNG(const std::string& fileName) {
+  bool ok = false;
+  try {
+    TAtomicFile file(fileName);
+    ok = file.IsOpen() && WritePNGImage(file.Stream()) && file.Commit();
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  NeedsRedraw.store(true, std::memory_order_release);
+  if (!ok) ShowWriteError(fileName);
 }

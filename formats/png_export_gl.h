@@ -3,6 +3,7 @@
 /// PNGScale x PNGScale tiles of the drawing window's size.
 
 #include <cstdio>
+#include <string>
 
 /// Renders the enlarged picture and writes it to Out as a PNG with 8 bits
 /// per channel. Tile rows are rendered from the top of the picture down
@@ -14,4 +15,9 @@
 /// left alone and the result is false). Returns false when the picture
 /// could not be made or written; the caller opens the file and reports a
 /// failure. Main thread, with the drawing window's GL context.
-bool ExportPNG(std::FILE* out);
+bool WritePNGImage(std::FILE* out);
+
+/// Exports to FileName, replacing the file only when the picture was written
+/// whole; any failure shows the write-error dialog. A file that cannot be
+/// created is reported before anything is rendered.
+void ExportPNG(const std::string& fileName);

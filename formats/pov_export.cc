@@ -1,5 +1,7 @@
 #include "formats/pov_export.h"
 
+#include "formats/atomic_file.h"
+#include "formats/file_kind.h"
 #include "formats/text_number.h"
 #include "scene/state.h"
 
@@ -18,7 +20,7 @@ bool Line(std::FILE* out, std::string text) {
 
 }  // namespace
 
-bool ExportPOV(std::FILE* out) {
+bool WritePOVScene(std::FILE* out) {
   if (!Line(out, "global_settings {max_trace_level 10}") || !Line(out, "")) return false;
   if (!Line(out, "camera {location <0,0," + Real(-Zoom) +
                      "> direction <0,0,-1> look_at <0,0,-1>}") ||
@@ -56,4 +58,14 @@ bool ExportPOV(std::FILE* out) {
       return false;
   }
   return Line(out, "}") && Line(out, "") && Line(out, "object {Surface}");
+}
+
+void ExportPOV(const std::string& fileName) {
+  try {
+    TAtomicFile file(fileName);
+    if (file.IsOpen() && WritePOVScene(file.Stream()) && file.Commit()) return;
+  } catch (const std::exception&) {
+    // Out of memory while formatting: reported as a write failure.
+  }
+  ShowWriteError(fileName);
 }

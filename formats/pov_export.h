@@ -4,6 +4,7 @@
 /// Polygons as one polygon of a union, in list order.
 
 #include <cstdio>
+#include <string>
 
 /// Writes the scene of Zoom, BackgroundColor, Opacity and Polygons to Out
 /// (an open file, e.g. TAtomicFile::Stream()), line by line, and stops at
@@ -11,4 +12,8 @@
 /// handed to the stream; the caller checks the stream (buffered errors),
 /// puts the file in place and reports a failure. Changes no program state;
 /// to be called only while Idle is true.
-bool ExportPOV(std::FILE* out);
+bool WritePOVScene(std::FILE* out);
+
+/// Writes the scene to FileName, replacing the file only when it was written
+/// whole; any failure shows the write-error dialog. Changes no state.
+void ExportPOV(const std::string& fileName);

@@ -3,6 +3,7 @@
 /// OpenGL projection matrix and viewport of the drawing window.
 
 #include <cstdio>
+#include <string>
 
 /// Writes the SVG drawing of the surface on show to Out. Sets the modelview
 /// matrix to the view transform of every frame (identity, then the
@@ -11,4 +12,8 @@
 /// (the lines before stay written). Main thread, with the drawing window's
 /// GL context; changes no program state. The caller opens the file and
 /// reports a failure.
-bool ExportSVG(std::FILE* out);
+bool WriteSVGOfView(std::FILE* out);
+
+/// Writes the drawing to FileName, replacing the file only when it was
+/// written whole; any failure shows the write-error dialog.
+void ExportSVG(const std::string& fileName);

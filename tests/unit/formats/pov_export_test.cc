@@ -1,10 +1,14 @@
 #include "formats/pov_export.h"
 
+#include "platform/fake_dialogs.h"
 #include "scene/state.h"
 #include "tests/unit/formats/export_test_streams.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <unistd.h>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,7 +39,7 @@ protected:
 
   std::string Export() {
     TMemoryFile out;
-    EXPECT_TRUE(ExportPOV(out.Get()));
+    EXPECT_TRUE(WritePOVScene(out.Get()));
     return out.Text();
   }
 };
@@ -148,10 +152,32 @@ TEST_F(PovExportTest, StopsAtTheFirstLineThatCannotBeWritten) {
   const std::string full = Export();
   for (std::size_t limit : {std::size_t{0}, std::size_t{10}, full.size() / 2, full.size() - 1}) {
     TFailingFile out(limit);
-    EXPECT_FALSE(ExportPOV(out.Get())) << limit;
+    EXPECT_FALSE(WritePOVScene(out.Get())) << limit;
     // What was written is the start of the full scene.
     EXPECT_EQ(out.Text, full.substr(0, limit)) << limit;
   }
+}
+
+TEST_F(PovExportTest, ExportToAFileReplacesItOrReportsTheFailure) {
+  TScopedFakeDialogs dialogs;
+  char dir[] = "/tmp/kalv-pov-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string name = std::string(dir) + "/scene.pov";
+  { std::ofstream(name) << "old contents that are longer than nothing\n"; }
+
+  ExportPOV(name);
+  EXPECT_TRUE(dialogs.Fake.Errors.empty());
+  std::ifstream in(name);
+  const std::string written((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(written, Export());
+
+  const std::string missing = std::string(dir) + "/no such folder/scene.pov";
+  ExportPOV(missing);
+  ASSERT_EQ(dialogs.Fake.Errors.size(), 1u);
+  EXPECT_EQ(dialogs.Fake.Errors[0],
+            "Beim Schreiben in Datei \"" + missing + "\" ist ein Fehler aufgetreten.");
+  std::remove(name.c_str());
+  rmdir(dir);
 }
 
 }  // namespace
