@@ -24,14 +24,14 @@ FRONT_PLANE = "-pmax{0,z-20}"
 
 
 def long_polynomial():
-    """A polynomial with 84 terms (every monomial of degree 1 to 6 with a
-    constant), whose exact computation takes many seconds."""
+    """A polynomial with 1140 terms (every monomial of degree 1 to 17 with a
+    constant), whose exact computation takes far longer than the test."""
     terms = ["0"]
     k = 0
-    for a in range(7):
-        for b in range(7):
-            for c in range(7):
-                if 0 < a + b + c <= 6:
+    for a in range(18):
+        for b in range(18):
+            for c in range(18):
+                if 0 < a + b + c <= 17:
                     k += 1
                     constant = ((k * 37) % 181 - 90) / 10
                     terms.append("%dx+%dy+%dz+%.1f" % (a, b, c, constant))
@@ -146,8 +146,12 @@ class DrawingWindowTest(harness.TestCase):
     def test_closing_the_drawing_window_during_a_long_computation(self):
         s = self.start("-p" + long_polynomial())
         # While the computation runs, a requested frame is the bare background.
-        image = s.wait_for_drawing(lambda img: img.count_not(BACKGROUND) == 0, timeout=10,
-                                   what="the background")
+        try:
+            image = s.wait_for_drawing(lambda img: img.count_not(BACKGROUND) == 0, timeout=10,
+                                       what="the background")
+        except harness.HarnessError:
+            s.drawing().save("view_not_background")
+            raise
         image.save("view_during_computation")
         time.sleep(1)
         self.assertTrue(s.program.running())
