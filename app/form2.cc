@@ -8,6 +8,12 @@
 
 namespace {
 
+/// The theme's paddings and minimum heights shrunk to the dialog's fixed layout.
+constexpr char CompactCss[] = R"css(
+window.kalv-form2 entry { min-height: 0; padding: 0 4px; margin: 0; }
+window.kalv-form2 button { min-height: 0; padding: 0 4px; margin: 0; }
+)css";
+
 /// A half-width as stored by the dialog: the field read as an integer, at least 1.
 int32_t HalfWidthOf(const Gtk::Entry& edit) {
   return std::max<int32_t>(ReadInteger(edit.get_text().raw()), 1);
@@ -27,6 +33,11 @@ TForm2::TForm2() {
   set_size_request(300, 170);
   set_resizable(false);
   move(220, 220);
+  auto css = Gtk::CssProvider::create();
+  css->load_from_data(CompactCss);
+  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), css,
+                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  get_style_context()->add_class("kalv-form2");
 
   Label1.set_text("max_x=");
   Label2.set_text("max_y=");
@@ -57,6 +68,7 @@ void TForm2::ShowWithCurrentBox() {
   Edit2.set_text(std::to_string(MaxY));
   Edit3.set_text(std::to_string(MaxZ));
   move(220, 220);
+  set_focus(Edit1);
   present();
   Edit1.grab_focus();
 }

@@ -10,6 +10,15 @@ namespace {
 constexpr int kMinScale = 1;
 constexpr int kMaxScale = 100;
 
+/// The theme's paddings and minimum sizes shrunk to the dialog's fixed
+/// layout, so that the spin button keeps its width of 55 pixels.
+constexpr char CompactCss[] = R"css(
+window.kalv-form3 button { min-height: 0; padding: 0 4px; margin: 0; }
+window.kalv-form3 spinbutton { min-height: 0; }
+window.kalv-form3 spinbutton entry { min-width: 0; min-height: 0; padding: 0 1px; margin: 0; }
+window.kalv-form3 spinbutton button { min-width: 0; min-height: 0; padding: 0; margin: 0; }
+)css";
+
 }  // namespace
 
 TForm3::TForm3() {
@@ -18,6 +27,11 @@ TForm3::TForm3() {
   set_size_request(300, 130);
   set_resizable(false);
   move(200, 200);
+  auto css = Gtk::CssProvider::create();
+  css->load_from_data(CompactCss);
+  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), css,
+                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  get_style_context()->add_class("kalv-form3");
 
   Label3.set_text("Bilder mit Faktor skalieren");
   Label3.set_xalign(0.0f);
@@ -39,9 +53,9 @@ void TForm3::FormCreate() {
   ScaleSpinEdit.set_increments(1, 10);
   ScaleSpinEdit.set_digits(0);
   ScaleSpinEdit.set_numeric(true);
-  ScaleSpinEdit.set_update_policy(Gtk::UPDATE_IF_VALID);
+  ScaleSpinEdit.set_update_policy(Gtk::UPDATE_ALWAYS);
   ScaleSpinEdit.set_value(kMinScale);
-  ScaleSpinEdit.set_width_chars(1);
+  ScaleSpinEdit.set_width_chars(3);  // "100" stays readable
   ScaleSpinEdit.set_size_request(55, -1);
   ClientArea.put(ScaleSpinEdit, 216, 32);
 }
@@ -49,6 +63,7 @@ void TForm3::FormCreate() {
 void TForm3::ShowWithCurrentScale() {
   ScaleSpinEdit.set_value(std::clamp<int>(PNGScale, kMinScale, kMaxScale));
   move(200, 200);
+  set_focus(Button1);
   present();
   Button1.grab_focus();
 }
