@@ -8,10 +8,14 @@
 
 namespace {
 
-/// Makes Dialog modal and, when the main window exists, transient for it.
+/// Makes Dialog modal and, when the main window exists, transient for it;
+/// centred on the main window once that is shown, else on the screen (a
+/// start-up load reports before the main window appears).
 void AttachToMainWindow(Gtk::Window& dialog) {
   dialog.set_modal(true);
   if (Form1) dialog.set_transient_for(*Form1);
+  dialog.set_position(Form1 && Form1->get_visible() ? Gtk::WIN_POS_CENTER_ON_PARENT
+                                                    : Gtk::WIN_POS_CENTER);
 }
 
 /// Runs a file chooser of the given action; the chosen name or nothing.

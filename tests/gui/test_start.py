@@ -31,16 +31,15 @@ SDL_LINES = re.compile(
 DEFAULT_POLYNOMIAL = "max{0,x,y,z}"
 
 
-def long_polynomial(degree=7):
-    """A polynomial with one term per monomial up to DEGREE: its surface takes
-    long enough to compute that the program can be ended meanwhile."""
+def long_polynomial(degree=18):
+    """A polynomial with one term per monomial up to DEGREE and concave
+    constants, so that every term has a cell: its surface takes long enough
+    to compute (minutes) that the program can be ended meanwhile."""
     terms = []
-    k = 0
     for a in range(degree + 1):
         for b in range(degree + 1 - a):
             for c in range(degree + 1 - a - b):
-                k += 1
-                term = str((k * 37) % 41 - 20)
+                term = str(-(a * a + b * b + c * c + a * b))
                 for n, v in ((a, "x"), (b, "y"), (c, "z")):
                     if n:
                         term += "+" + (str(n) if n > 1 else "") + v
@@ -92,6 +91,33 @@ class StartWithoutArguments(harness.TestCase):
         s.key("End", "Return")
         image = s.wait_for_surface()
         self.assertGreater(centre(image).count(is_surface_colour), 30000)
+
+
+class StartFailures(harness.TestCase):
+    def test_old_opengl_ends_with_the_version_message(self):
+        s = self.start(wait_for_windows=False, env={"MESA_GL_VERSION_OVERRIDE": "1.1"})
+        self.assertFarewellAndExitZero(s)
+        out = s.program.stdout()
+        self.assertTrue(out.startswith(USAGE), out)
+        rest = out[len(USAGE):]
+        match = SDL_LINES.match(rest)
+        self.assertIsNotNone(match, rest)
+        self.assertRegex(rest[match.end():],
+                         r"^Sie verwenden OpenGL-Version 1\.1[^\n]*\. Um Morvaplex ausführen zu "
+                         r"können wird OpenGL-Version 1\.2 oder höher benötigt!\n" + FAREWELL + "$")
+
+    def test_unreadable_file_parameter_is_reported_and_start_up_goes_on(self):
+        # "-m8" repeats an option, so it is the file parameter.
+        s = self.start("-m4", "-m8", wait_for_windows=False)
+        dialog = s.find_window("Fehler")
+        self.assertEqual(s.windows(harness.DRAWING_WINDOW), [])  # reported before it opens
+        s.window_screenshot(dialog).save("unreadable_file_dialog")
+        s.focus(dialog)
+        s.key("Return")
+        s.drawing_window = s.find_window(harness.DRAWING_WINDOW)
+        s.main_window = s.find_window(harness.MAIN_WINDOW)
+        self.assertEqual(s.geometry(s.drawing_window)[2:], (900, 650))
+        self.assertTrue(s.program.running())
 
 
 class PolynomialOption(harness.TestCase):
