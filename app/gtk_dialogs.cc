@@ -1,6 +1,7 @@
 // Modal GTK dialogs, parented to the main window when it exists.
 #include "app/gtk_dialogs.h"
 
+#include "app/app_core_default_extension.h"
 #include "app/form1.h"
 #include "app/forms.h"
 
@@ -52,16 +53,6 @@ std::optional<std::string> RunFileDialog(const TFileDialogRequest& request,
 }
 
 }  // namespace
-
-std::string WithDefaultExtension(const std::string& name, const std::string& defaultExtension) {
-  std::string extension = defaultExtension;
-  if (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
-  if (extension.empty()) return name;
-  const size_t slash = name.find_last_of('/');
-  const size_t base = slash == std::string::npos ? 0 : slash + 1;
-  if (name.find('.', base) != std::string::npos) return name;
-  return name + "." + extension;
-}
 
 void TGtkDialogs::ShowError(const std::string& text) {
   Gtk::MessageDialog dialog(text, false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK, true);

@@ -15,7 +15,3 @@ public:
   /// A colour chooser without alpha.
   std::optional<TColor> RunColorDialog(const std::string& title, TColor preset) override;
 };
-
-/// Name with "." + DefaultExtension appended when its last component has no
-/// extension (a leading dot of DefaultExtension is ignored).
-std::string WithDefaultExtension(const std::string& name, const std::string& defaultExtension);

@@ -1,0 +1,11 @@
+#include "app/app_core_default_extension.h"
+
+std::string WithDefaultExtension(const std::string& name, const std::string& defaultExtension) {
+  std::string extension = defaultExtension;
+  if (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
+  if (extension.empty()) return name;
+  const size_t slash = name.find_last_of('/');
+  const size_t base = slash == std::string::npos ? 0 : slash + 1;
+  if (name.find('.', base) != std::string::npos) return name;
+  return name + "." + extension;
+}

@@ -1,0 +1,9 @@
+#pragma once
+/// The file dialogs' default extension rule.
+
+#include <string>
+
+/// Name with "." + DefaultExtension appended when its last path component
+/// has no extension (no "."); a leading dot of DefaultExtension is ignored
+/// and an empty one appends nothing.
+std::string WithDefaultExtension(const std::string& name, const std::string& defaultExtension);
