@@ -232,25 +232,44 @@ TEST_F(PolygonTreeTest, DeepChainFreesAndWalksWithoutRecursion) {
 }
 
 TEST_F(PolygonTreeTest, DeepChainBuildsOnTheWorkersSmallStack) {
-  // The worker rebuilds the tree on a 32 KiB stack; a build that recursed
-  // once per level would overflow it long before this depth.
-  constexpr int kDepth = 4000;
+  // The worker rebuilds the tree on a small stack (32 KiB asked for, raised
+  // to the platform minimum, well under 200 KiB); a build that recursed once
+  // per level would overflow it long before this depth. A wall through
+  // all the stacked squares is cut at every level on the way.
+  constexpr int kDepth = 3000;
   Polygons = StackedSquares(kDepth);
+  Polygons.push_back(MakePolygon({{0.2, 0.5, -0.5}, {0.8, 0.5, -0.5}, {0.8, 0.5, kDepth - 0.5},
+                                  {0.2, 0.5, kDepth - 0.5}}));
   std::promise<void> done;
   ASSERT_TRUE(StartDetachedThread(32768, [&] {
-    RebuildPolygonTree();
-    FreePolygonTree();
     RebuildPolygonTree();
     done.set_value();
   }));
   done.get_future().wait();
+  ASSERT_EQ(Polygons.size(), 2u * kDepth + 1);
+  // The squares form the Front chain; the wall piece between levels k - 1
+  // and k hangs behind square k, the lowest piece behind square 0, the
+  // highest in front of the last square.
   int depth = 0;
-  for (const TPolygonTreeContent* n = PolygonTree.get(); n; n = n->Front.get()) {
+  const TPolygonTreeContent* n = PolygonTree.get();
+  for (; n && depth < kDepth; n = n->Front.get()) {
     EXPECT_EQ(n->Index, depth);
-    EXPECT_FALSE(n->Back);
+    ASSERT_TRUE(n->Back);
+    const TPolygon& piece = Polygons[n->Back->Index];
+    double low = piece.Vertices[0].Z, high = low;
+    for (const TVertex& v : piece.Vertices) {
+      low = std::min(low, v.Z);
+      high = std::max(high, v.Z);
+    }
+    EXPECT_NEAR(low, depth == 0 ? -0.5 : depth - 1, 1e-9);
+    EXPECT_NEAR(high, depth, 1e-9);
     ++depth;
   }
   EXPECT_EQ(depth, kDepth);
+  ASSERT_TRUE(n);
+  EXPECT_FALSE(n->Front || n->Back);
+  EXPECT_NEAR(Polygons[n->Index].Vertices[0].Z, kDepth - 1, 1e-9);
+  EXPECT_EQ(WalkOrder(PolygonTree).size(), 2u * kDepth + 1);
 }
 
 TEST_F(PolygonTreeTest, HundredThousandChainBuildsAndFrees) {
