@@ -1,0 +1,194 @@
+"""The exports of the "Datei > Speichern" command in the real program: PNG
+(also enlarged and at an odd window width), SVG and POV-Ray, each checked
+with the reader that a user would open it with."""
+
+import os
+import subprocess
+import tempfile
+import time
+
+import harness
+
+POLYNOMIAL = "-pmax{0,x,y,z}"
+SAVE_DIALOG = "Datei sichern als"
+PNG_DIALOG = "PNG-Einstellungen ändern"
+
+
+def decode(path, size=None):
+    """The pixels of an image file, optionally box-filtered down to SIZE."""
+    argv = ["convert", path]
+    if size:
+        argv += ["-filter", "box", "-resize", "%dx%d!" % size]
+    argv += ["-depth", "8", "ppm:-"]
+    out = subprocess.run(argv, stdout=subprocess.PIPE, check=True, timeout=120).stdout
+    return harness._parse_ppm(out, 0, 0)
+
+
+def max_channel_difference(a, b):
+    """The largest difference of one channel between two images of equal size."""
+    assert (a.width, a.height) == (b.width, b.height)
+    return max(abs(x - y) for x, y in zip(a.data, b.data))
+
+
+def surface_agreement(a, b):
+    """The share of pixels that both images classify alike as surface or not."""
+    same = sum(1 for p, q in zip(a.pixels(), b.pixels())
+               if harness.is_surface_colour(p) == harness.is_surface_colour(q))
+    return same / (a.width * a.height)
+
+
+class ExportTest(harness.TestCase):
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="kalv-exports-")
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def save_as(self, session, path, timeout=120):
+        """Datei > Speichern, the file name typed into the save dialog."""
+        session.menu(0, 1)
+        dialog = session.find_window(SAVE_DIALOG)
+        session.focus(dialog)
+        time.sleep(0.5)
+        session.key("ctrl+a")
+        session.type_text(path)
+        time.sleep(0.5)
+        # A Return may first be taken by the name completion; press again
+        # while the dialog is still open.
+        for _ in range(3):
+            session.key("Return")
+            try:
+                harness.wait_until(lambda: not session.windows(SAVE_DIALOG), 3,
+                                   what="save dialog closed")
+                break
+            except harness.HarnessError:
+                pass
+        else:
+            session.screenshot(0, 0, session.server.width, session.server.height).save(
+                "save_dialog_still_open")
+            raise harness.HarnessError("save dialog did not close")
+        # The file appears at once, whole: it is renamed into place.
+        harness.wait_until(lambda: os.path.exists(path), timeout, what="file " + path)
+
+    def set_png_factor(self, session, factor):
+        """Extras > PNG-Einstellungen ändern: factor typed, OK."""
+        session.menu(1, 3)
+        dialog = session.find_window(PNG_DIALOG)
+        time.sleep(0.4)
+        session.click_in(dialog, 224, 42)  # the factor field
+        session.key("ctrl+a", "BackSpace")
+        session.type_text(str(factor))
+        session.window_screenshot(dialog).save("png_factor_%d" % factor)
+        session.click_in(dialog, 149, 95)  # OK
+        harness.wait_until(lambda: not session.windows(PNG_DIALOG), 10,
+                           what="PNG dialog closed")
+
+    def start_with_surface(self, *args, window_manager=False):
+        session = self.start(POLYNOMIAL, *args, window_manager=window_manager)
+        session.wait_for_surface()
+        time.sleep(0.5)  # a few more ticks: the picture is final
+        return session
+
+    def export_png_like_screen(self, session, name):
+        """Exports at the current factor and returns (screen, png)."""
+        screen = session.drawing()
+        screen.save(name + "-screen")
+        path = self.path(name + ".png")
+        self.save_as(session, path)
+        check = subprocess.run(["pngcheck", path], stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT)
+        self.assertEqual(check.returncode, 0, check.stdout.decode())
+        return screen, decode(path), path
+
+    # -- PNG ---------------------------------------------------------------
+
+    def test_factor_one_png_is_the_drawing_window(self):
+        session = self.start_with_surface()
+        screen, png, _ = self.export_png_like_screen(session, "factor1")
+        self.assertEqual((png.width, png.height), (900, 650))
+        self.assertLessEqual(max_channel_difference(screen, png), 1)
+        # After the export the window shows the normal view again.
+        time.sleep(0.5)
+        self.assertLessEqual(max_channel_difference(session.drawing(), screen), 1)
+
+    def test_odd_width_has_no_skew(self):
+        session = self.start_with_surface("-w801")
+        screen, png, _ = self.export_png_like_screen(session, "width801")
+        self.assertEqual((png.width, png.height), (801, 650))
+        self.assertLessEqual(max_channel_difference(screen, png), 1)
+
+    def test_transparency_appears_as_on_screen(self):
+        session = self.start_with_surface()
+        opaque = session.drawing()
+        session.menu(2, 5)  # Transparenz=0.5
+        transparent = session.wait_for_drawing(
+            lambda img: max_channel_difference(img, opaque) > 10, what="transparent view")
+        time.sleep(0.5)
+        screen, png, _ = self.export_png_like_screen(session, "transparent")
+        self.assertGreater(max_channel_difference(screen, opaque), 10)
+        self.assertLessEqual(max_channel_difference(screen, png), 1)
+
+    def test_factor_three_enlarges_tile_by_tile(self):
+        session = self.start_with_surface(window_manager=True)
+        small, small_png, _ = self.export_png_like_screen(session, "factor1-for3")
+        self.set_png_factor(session, 3)
+        path = self.path("factor3.png")
+        self.save_as(session, path)
+        check = subprocess.run(["pngcheck", path], stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT)
+        self.assertEqual(check.returncode, 0, check.stdout.decode())
+        big = decode(path)
+        self.assertEqual((big.width, big.height), (2700, 1950))
+        # The whole picture, shrunk three times, is the factor-1 picture.
+        shrunk = decode(path, (900, 650))
+        self.assertGreater(surface_agreement(shrunk, small_png), 0.99)
+        # The bottom-left tile is the bottom-left third of the view enlarged.
+        tile = big.crop(0, 1300, 900, 650)
+        tile.save("factor3-bottom-left")
+        tile_path = os.path.join(self.dir, "tile.ppm")
+        with open(tile_path, "wb") as f:
+            f.write(b"P6\n900 650\n255\n" + tile.data)
+        tile_shrunk = decode(tile_path, (300, 216))
+        corner = small_png.crop(0, 650 - 216, 300, 216)
+        self.assertGreater(surface_agreement(tile_shrunk, corner), 0.97)
+        self.assertGreater(tile.count(harness.is_surface_colour), 1000)
+
+    # -- SVG and POV-Ray ---------------------------------------------------
+
+    def test_svg_and_pov_scene_are_read_by_their_tools(self):
+        session = self.start_with_surface()
+        svg = self.path("surface.svg")
+        self.save_as(session, svg)
+        lint = subprocess.run(["xmllint", "--noout", "--nonet", svg],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.assertEqual(lint.returncode, 0, lint.stdout.decode())
+        rendered = self.path("surface-svg.png")
+        subprocess.run(["rsvg-convert", "-b", "#cccccc", "-o", rendered, svg], check=True,
+                       timeout=60)
+        picture = decode(rendered)
+        picture.save("surface-svg")
+        self.assertEqual((picture.width, picture.height), (900, 650))
+        screen = session.drawing()
+        self.assertGreater(picture.count(harness.is_surface_colour), 2000)
+        self.assertGreater(surface_agreement(picture, screen), 0.97)
+
+        pov = self.path("surface.pov")
+        self.save_as(session, pov)
+        with open(pov) as f:
+            text = f.read()
+        self.assertIn("polygon {", text)
+        out = self.path("surface-pov.png")
+        render = subprocess.run(
+            ["povray", "+I" + pov, "+O" + out, "+W160", "+H120", "-D", "+FN", "-V",
+             "+L" + self.dir], cwd=self.dir, stdout=subprocess.PIPE,
+            stderr=subprocess.STDOUT, timeout=300)
+        log = render.stdout.decode("utf-8", "replace")
+        self.assertEqual(render.returncode, 0, log)
+        self.assertNotIn("Parse Error", log)
+        self.assertTrue(os.path.exists(out), log)
+        decode(out).save("surface-pov")
+
+
+if __name__ == "__main__":
+    harness.main()
