@@ -33,6 +33,22 @@ SCALE_FIELD = (224, 42)
 SCALE_OK = (149, 95)
 
 
+def _windows_retried(original):
+    """xwininfo's tree query fails now and then when a window goes away
+    during it (GTK's short-lived helper windows); such a query is repeated."""
+    def windows(self, name):
+        for _ in range(10):
+            try:
+                return original(self, name)
+            except harness.HarnessError:
+                time.sleep(0.1)
+        return original(self, name)
+    return windows
+
+
+harness.Session.windows = _windows_retried(harness.Session.windows)
+
+
 def bounding_box(image, predicate=lambda p: p != BACKGROUND):
     """(left, top, right, bottom) of the pixels for which PREDICATE holds, or None."""
     xs, ys = [], []
@@ -53,12 +69,42 @@ def is_black(rgb):
     return max(rgb) < 60
 
 
+def is_green(rgb):
+    return max(rgb[0], rgb[2]) <= 2 and rgb[1] > 40
+
+
+def long_polynomial(degree=15):
+    """Every monomial of degree 1 to DEGREE with a constant: a computation
+    of many seconds."""
+    terms = ["0"]
+    k = 0
+    for a in range(degree + 1):
+        for b in range(degree + 1):
+            for c in range(degree + 1):
+                if 0 < a + b + c <= degree:
+                    k += 1
+                    terms.append("%dx+%dy+%dz+%.1f" % (a, b, c, ((k * 37) % 181 - 90) / 10))
+    return "max{" + ",".join(terms) + "}"
+
+
 class ViewCommandsTest(harness.TestCase):
 
     # -- helpers -------------------------------------------------------------
 
     def start_with_wm(self, *args):
         return self.start(*args, window_manager=True)
+
+    def wait_for_surface(self, s, timeout=60):
+        """Waits for the coloured surface (before its first frame the window
+        may show anything, black for instance) and returns the settled picture."""
+        s.wait_for_drawing(lambda img: img.count(is_surface_colour) >= 2000, timeout,
+                           what="surface colours")
+        return self.settled_drawing(s)
+
+    def wait_for_background(self, s):
+        """Waits for the first frame of an empty scene: only the background."""
+        return s.wait_for_drawing(lambda img: img.count_not(BACKGROUND) == 0, 30,
+                                  what="the background")
 
     def settled_drawing(self, s, previous=None, timeout=15):
         """The drawing window's picture once it differs from PREVIOUS (if
@@ -146,8 +192,7 @@ class ViewCommandsTest(harness.TestCase):
 
     def test_zoom_steps_change_the_size_of_the_surface(self):
         s = self.start_with_wm("-pmax{0,x,y,z}")
-        s.wait_for_surface()
-        base = self.settled_drawing(s)
+        base = self.wait_for_surface(s)
         base_count = base.count_not(BACKGROUND)
         for step in (1, 10, 50):
             s.menu(ZOOMEN, ZOOM_IN[step])
@@ -167,8 +212,7 @@ class ViewCommandsTest(harness.TestCase):
 
     def test_fit_with_the_start_box_changes_nothing(self):
         s = self.start_with_wm("-pmax{0,x,y,z}")
-        s.wait_for_surface()
-        base = self.settled_drawing(s)
+        base = self.wait_for_surface(s)
         s.menu(ZOOMEN, ZOOM_OUT[10])
         self.settled_drawing(s, base)
         s.menu(ZOOMEN, FIT_ENTRY)
@@ -179,10 +223,10 @@ class ViewCommandsTest(harness.TestCase):
 
     def test_fit_after_a_deep_drawing_box_shows_all_of_it_small(self):
         s = self.start_with_wm()
+        self.wait_for_background(s)
         self.set_box(s, ("40", "40", "2000"))
         s.click_draw_button()
-        near = s.wait_for_surface()
-        near = self.settled_drawing(s)
+        near = self.wait_for_surface(s)
         near.save("fit_before")
         s.menu(ZOOMEN, FIT_ENTRY)
         fitted = self.settled_drawing(s, near)
@@ -201,8 +245,7 @@ class ViewCommandsTest(harness.TestCase):
 
     def test_half_transparency_blends_with_the_background_and_sets_the_depth_caption(self):
         s = self.start_with_wm("-pmax{0,x,y,z}")
-        s.wait_for_surface()
-        opaque = self.settled_drawing(s)
+        opaque = self.wait_for_surface(s)
         depth_on_caption = self.extras_menu_picture(s)
 
         s.menu(TRANSPARENZ, 5)  # "Transparenz=0.5"
@@ -242,8 +285,7 @@ class ViewCommandsTest(harness.TestCase):
 
     def test_axes_toggle_shows_black_axes_and_toggles_its_caption(self):
         s = self.start_with_wm()
-        empty = self.settled_drawing(s)
-        self.assertEqual(empty.count_not(BACKGROUND), 0)
+        empty = self.wait_for_background(s)
         hidden_caption = self.extras_menu_picture(s)
 
         s.menu(EXTRAS, AXES_ENTRY)
@@ -271,7 +313,7 @@ class ViewCommandsTest(harness.TestCase):
 
     def test_background_colour_fills_the_picture_and_the_dialog_starts_at_grey(self):
         s = self.start_with_wm()
-        empty = self.settled_drawing(s)
+        empty = self.wait_for_background(s)
         self.choose_colour(s, BACKGROUND_COLOUR, "#3366CC")
         blue = self.settled_drawing(s, empty)
         blue.save("background_blue")
@@ -287,8 +329,7 @@ class ViewCommandsTest(harness.TestCase):
 
     def test_drawing_colour_recolours_the_surface_and_the_dialog_starts_at_violet(self):
         s = self.start_with_wm("-pmax{0,x,y,z}")
-        s.wait_for_surface()
-        violet = self.settled_drawing(s)
+        violet = self.wait_for_surface(s)
         self.choose_colour(s, DRAW_COLOUR, "#00CC00")
         green = self.settled_drawing(s, violet)
         green.save("draw_colour_green")
@@ -315,10 +356,35 @@ class ViewCommandsTest(harness.TestCase):
         worst = max(abs(a - b) for a, b in zip(back.data, violet.data))
         self.assertLessEqual(worst, 2)
 
+    def test_drawing_colour_chosen_during_a_computation_reaches_its_polygons(self):
+        s = self.start_with_wm("-p" + long_polynomial())
+        s.menu(EXTRAS, COLOUR_SCHEME, DRAW_COLOUR)
+        dialog = s.find_window(COLOUR_DIALOG, timeout=10)
+        time.sleep(0.5)
+        s.click_in(dialog, 36, 236)
+        time.sleep(0.5)
+        s.click_in(dialog, 290, 28)
+        s.key("ctrl+a")
+        s.type_text("#00CC00")
+        s.key("Return")
+        time.sleep(0.3)
+        # The dialog covers the top of the drawing window; its lower part
+        # still shows no surface.
+        self.assertEqual(s.drawing().crop(0, 250, 900, 400).count(is_surface_colour), 0,
+                         "still computing")
+        _, _, width, height = s.geometry(dialog)
+        s.click_in(dialog, width - 51, height - 25)
+        self.wait_closed(s, COLOUR_DIALOG)
+        self.assertEqual(s.drawing().count(is_surface_colour), 0, "still computing")
+        picture = self.wait_for_surface(s, timeout=300)
+        picture.save("draw_colour_during_computation")
+        coloured = [p for p in picture.pixels() if p != BACKGROUND]
+        self.assertGreater(len(coloured), 10000)
+        self.assertTrue(all(is_green(p) for p in coloured))
+
     def test_cancelled_drawing_colour_changes_nothing(self):
         s = self.start_with_wm("-pmax{0,x,y,z}")
-        s.wait_for_surface()
-        violet = self.settled_drawing(s)
+        violet = self.wait_for_surface(s)
         self.choose_colour(s, DRAW_COLOUR, "#00CC00", cancel=True)
         time.sleep(0.5)
         self.assertEqual(s.drawing().data, violet.data)
@@ -327,8 +393,7 @@ class ViewCommandsTest(harness.TestCase):
 
     def test_drawing_box_dialog_stores_read_values_and_cuts_the_next_computation(self):
         s = self.start_with_wm("-pmax{0,x,y,z}")
-        s.wait_for_surface()
-        default = self.settled_drawing(s)
+        default = self.wait_for_surface(s)
         default_box = bounding_box(default)
 
         window, texts = self.box_fields(s)
