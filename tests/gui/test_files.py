@@ -5,6 +5,7 @@ a command-line file that cannot be read."""
 
 import os
 import re
+import shutil
 import struct
 import tempfile
 import time
@@ -37,6 +38,7 @@ class FileTest(harness.TestCase):
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="kalv-files-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
 
     def path(self, name):
         return os.path.join(self.dir, name)
