@@ -20,14 +20,19 @@ public:
   std::optional<TColor> RunColorDialog(const std::string&, TColor) override { return {}; }
 };
 
-/// A file of this process in the temporary directory, named once.
+/// A file of this process in the temporary directory, named once and
+/// removed when the process ends.
 inline const std::string& ScratchFile(const char* tag) {
-  static const std::string path = [tag] {
+  struct TScratch {
+    std::string Path;
+    ~TScratch() { std::remove(Path.c_str()); }
+  };
+  static const TScratch scratch{[tag] {
     const char* dir = std::getenv("TMPDIR");
     return std::string(dir && *dir ? dir : "/tmp") + "/kalv-fuzz-" + tag + "-" +
            std::to_string(getpid());
-  }();
-  return path;
+  }()};
+  return scratch.Path;
 }
 
 /// Writes Size bytes of Data as the whole scratch file.
