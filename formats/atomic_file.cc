@@ -33,8 +33,9 @@ std::string ResolvedTarget(const std::string& path) {
 TAtomicFile::TAtomicFile(const std::string& path) : target_(ResolvedTarget(path)) {
   struct stat st;
   const bool exists = stat(target_.c_str(), &st) == 0;
-  // Only regular files are replaced; a directory, device or pipe is not.
-  if (target_.empty() || (exists && !S_ISREG(st.st_mode))) {
+  // Only regular files are replaced; a directory, device or pipe is not,
+  // and neither is a file that we may not write.
+  if (target_.empty() || (exists && (!S_ISREG(st.st_mode) || access(target_.c_str(), W_OK) != 0))) {
     failed_ = true;
     return;
   }

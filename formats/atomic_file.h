@@ -12,7 +12,8 @@
 /// Write() or through Stream(); Commit() puts the file in place. Without a
 /// successful Commit() the destructor removes the temporary file and the
 /// target stays as it was. A new file gets mode 0666 less the umask, a
-/// replaced file keeps its mode (and, where allowed, its owner).
+/// replaced file keeps its mode (and, where allowed, its owner). A target
+/// that is no regular file or that may not be written is not replaced.
 class TAtomicFile {
 public:
   /// Creates the temporary file in the directory of Path.

@@ -3,6 +3,8 @@
 #include "file_test_support.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 
 namespace {
@@ -88,6 +90,29 @@ TEST(AtomicFile, MissingDirectoryOrDirectoryTargetFails) {
   EXPECT_FALSE(directory.IsOpen());
   EXPECT_FALSE(directory.Commit());
   EXPECT_TRUE(fs::is_directory(dir.File("ordner")));
+}
+
+TEST(AtomicFile, FileWithoutWritePermissionIsNotReplaced) {
+  TTempDir dir;
+  const std::string path = dir.File("schreibgeschuetzt.kvd");
+  WriteBytes(path, "old");
+  chmod(path.c_str(), 0444);
+  chmod(dir.Path().c_str(), 0777);
+  // Root may write anything: try it as an ordinary user in a child process.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
+    TAtomicFile f(path);
+    const bool replaced = f.IsOpen() && f.Write("new") && f.Commit();
+    _exit(replaced ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadBytes(path), "old");
+  EXPECT_EQ(EntriesIn(dir.Path()), 1u);
 }
 
 TEST(AtomicFile, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
