@@ -89,7 +89,10 @@ class XServer:
         """The environment for programs on this display."""
         env = dict(os.environ)
         env.update({"DISPLAY": self.display, "GDK_BACKEND": "x11", "NO_AT_BRIDGE": "1",
-                    "GTK_A11Y": "none", "LC_ALL": "C.UTF-8"})
+                    "GTK_A11Y": "none", "LC_ALL": "C.UTF-8",
+                    # The file chooser stores its settings; without a session
+                    # bus dconf would warn on every change.
+                    "GSETTINGS_BACKEND": "memory"})
         env.pop("WAYLAND_DISPLAY", None)
         return env
 
