@@ -93,6 +93,19 @@ class StartWithoutArguments(harness.TestCase):
         self.assertGreater(centre(image).count(is_surface_colour), 30000)
 
 
+class MainWindowSize(harness.TestCase):
+    def test_main_window_cannot_be_resized(self):
+        s = self.start(window_manager=True)
+        self.assertEqual(s.geometry(s.main_window)[2:], (900, 58))
+        hints = s.server.run(["xprop", "-id", str(s.main_window), "WM_NORMAL_HINTS"])
+        self.assertIn("minimum size: 900 by 58", hints)
+        self.assertIn("maximum size: 900 by 58", hints)
+        s.xdotool("windowsize", s.main_window, 1200, 200)
+        time.sleep(1)
+        self.assertEqual(s.geometry(s.main_window)[2:], (900, 58))
+        s.window_screenshot(s.main_window).save("main_window_after_resize")
+
+
 class StartFailures(harness.TestCase):
     def test_old_opengl_ends_with_the_version_message(self):
         s = self.start(wait_for_windows=False, env={"MESA_GL_VERSION_OVERRIDE": "1.1"})
