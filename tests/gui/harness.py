@@ -415,7 +415,16 @@ class Session:
         """Ids of every mapped window titled exactly NAME. (xdotool's name
         search misses windows whose title is a UTF-8 property, so the names
         come from xwininfo's window tree.)"""
-        tree = self.server.run(["xwininfo", "-root", "-tree"])
+        # The tree query fails now and then when a window goes away during
+        # it (GTK's short-lived helper windows); such a query is repeated.
+        for attempt in range(10):
+            try:
+                tree = self.server.run(["xwininfo", "-root", "-tree"])
+                break
+            except HarnessError:
+                if attempt == 9:
+                    raise
+                time.sleep(0.1)
         ids = []
         for m in re.finditer(r'^\s*(0x[0-9a-f]+) "(.*)":', tree, re.M):
             if m.group(2) == name and self._viewable(int(m.group(1), 16)):
@@ -567,9 +576,11 @@ class Session:
 
     def wait_for_surface(self, timeout=60, minimum=2000):
         """Waits until the drawing window shows at least MINIMUM pixels that
-        are not the background."""
-        return self.wait_for_drawing(lambda img: img.count_not(BACKGROUND) >= minimum,
-                                     timeout, what="surface in the drawing window")
+        are neither the background nor black (before its first frame the
+        window may show black)."""
+        return self.wait_for_drawing(
+            lambda img: img.count(lambda p: p != BACKGROUND and p != (0, 0, 0)) >= minimum,
+            timeout, what="surface in the drawing window")
 
     def wait_for_exit(self, timeout=30):
         return self.program.wait(timeout)

@@ -33,20 +33,6 @@ SCALE_FIELD = (224, 42)
 SCALE_OK = (149, 95)
 
 
-def _windows_retried(original):
-    """xwininfo's tree query fails now and then when a window goes away
-    during it (GTK's short-lived helper windows); such a query is repeated."""
-    def windows(self, name):
-        for _ in range(10):
-            try:
-                return original(self, name)
-            except harness.HarnessError:
-                time.sleep(0.1)
-        return original(self, name)
-    return windows
-
-
-harness.Session.windows = _windows_retried(harness.Session.windows)
 
 
 def bounding_box(image, predicate=lambda p: p != BACKGROUND):
