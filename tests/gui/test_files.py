@@ -43,9 +43,22 @@ class FileTest(harness.TestCase):
     def path(self, name):
         return os.path.join(self.dir, name)
 
+    def file_menu(self, session, entry):
+        """Datei > entry ENTRY (0 Laden, 1 Speichern) with the keyboard, with
+        pauses long enough for the menu to follow on a loaded machine (a key
+        that comes too early can land on "Programm beenden")."""
+        session.focus_edit()
+        session.key("F10")
+        time.sleep(0.5)
+        for _ in range(entry + 1):
+            session.key("Down")
+            time.sleep(0.2)
+        time.sleep(0.5)
+        session.key("Return")
+
     def choose_file(self, session, menu_entry, title, path):
         """Datei > Laden (0) or Speichern (1), the name typed into the dialog."""
-        session.menu(0, menu_entry)
+        self.file_menu(session, menu_entry)
         dialog = session.find_window(title)
         session.focus(dialog)
         time.sleep(0.5)
