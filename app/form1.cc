@@ -4,6 +4,7 @@
 #include "app/app_core_command_line.h"
 #include "app/app_core_usage_text.h"
 #include "app/forms.h"
+#include "formats/load_save_commands.h"
 #include "platform/random.h"
 #include "scene/state.h"
 #include "surface/computation.h"
@@ -86,17 +87,8 @@ TForm1::TForm1(const std::vector<std::string>& params) {
     return false;
   });
 
-  OpenDialog1.Title = "Vorhandene Datei öffnen";
-  OpenDialog1.Filters = {{"Tropische Hyperflächen (*.kvd)", {"*.kvd"}},
-                         {"Text-Dateien (*.txt)", {"*.txt"}}};
-  OpenDialog1.DefaultExtension = "kvd";
-  SaveDialog1.Title = "Datei sichern als";
-  SaveDialog1.Filters = {{"Tropische Hyperflächen (*.kvd)", {"*.kvd"}},
-                         {"Text-Dateien (*.txt)", {"*.txt"}},
-                         {"Portable Network Graphics (*.png)", {"*.png"}},
-                         {"POV-Ray Szenen (*.pov)", {"*.pov"}},
-                         {"Skalierbare Vektorgrafiken (*.svg)", {"*.svg"}}};
-  SaveDialog1.DefaultExtension = "kvd";
+  ApplyOpenDialogSettings(OpenDialog1);
+  ApplySaveDialogSettings(SaveDialog1);
 
   Timer1 = Glib::signal_timeout().connect(
       [this] {

@@ -2,12 +2,12 @@
 
 #include "formats/text_number.h"
 #include "scene/state.h"
+#include "view/polygon_tree.h"
 
 #include <GL/glu.h>
 
 #include <cmath>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -64,25 +64,18 @@ bool PolygonElement(const TPolygon& p, const double modelview[16],
 bool WriteSVGPolygons(const TPolygonTreeContent& node, std::FILE* out,
                       const double modelview[16], const double projection[16],
                       const int viewport[4]) {
-  // In-order walk (Back, node, Front) with an explicit stack, so that a
-  // degenerate tree of any depth cannot overflow the call stack.
-  std::vector<const TPolygonTreeContent*> pending;
-  const TPolygonTreeContent* current = &node;
+  // Far to near (Back, node, Front); nothing more is written once a write
+  // has failed.
+  bool ok = true;
   std::string line;
-  while (current || !pending.empty()) {
-    while (current) {
-      pending.push_back(current);
-      current = current->Back.get();
-    }
-    current = pending.back();
-    pending.pop_back();
-    if (PolygonElement(Polygons[current->Index], modelview, projection, viewport, line)) {
+  WalkPolygonTree(&node, [&](int32_t index) {
+    if (!ok) return;
+    if (PolygonElement(Polygons[index], modelview, projection, viewport, line)) {
       line += '\n';
-      if (!Put(out, line)) return false;
+      ok = Put(out, line);
     }
-    current = current->Front.get();
-  }
-  return true;
+  });
+  return ok;
 }
 
 bool WriteSVGDocument(std::FILE* out, const double modelview[16],

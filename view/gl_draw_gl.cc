@@ -1,10 +1,10 @@
 #include "view/gl_draw_gl.h"
 
 #include "scene/state.h"
+#include "view/polygon_tree.h"
 
 #include <GL/gl.h>
 
-#include <vector>
 
 GLUquadric* Quadric = nullptr;
 
@@ -80,23 +80,11 @@ void SetProjection() {
 }
 
 void DrawGL(const TPolygonTree& node) {
-  // Back subtree, node, front subtree, walked with an explicit stack so that
-  // a degenerate (list-like) tree of any depth cannot overflow the call stack.
-  // The stack is kept between frames, so drawing allocates nothing once it
-  // has grown to the tree's depth.
-  static std::vector<const TPolygonTreeContent*> pending;
-  pending.clear();
-  const TPolygonTreeContent* current = node.get();
-  while (current != nullptr || !pending.empty()) {
-    while (current != nullptr) {
-      pending.push_back(current);
-      current = current->Back.get();
-    }
-    current = pending.back();
-    pending.pop_back();
-    DrawPolygon(Polygons[static_cast<std::size_t>(current->Index)]);
-    current = current->Front.get();
-  }
+  // Back subtree, node, front subtree: far to near. The walk needs no
+  // recursion, so a degenerate (list-like) tree cannot overflow the stack.
+  WalkPolygonTree(node, [](int32_t index) {
+    DrawPolygon(Polygons[static_cast<std::size_t>(index)]);
+  });
 }
 
 void DrawAxes() {

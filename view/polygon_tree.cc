@@ -96,9 +96,13 @@ void RebuildPolygonTree() {
 }
 
 void WalkPolygonTree(const TPolygonTree& root, const std::function<void(int32_t)>& visit) {
+  WalkPolygonTree(root.get(), visit);
+}
+
+void WalkPolygonTree(const TPolygonTreeContent* root, const std::function<void(int32_t)>& visit) {
   // Nodes whose Back subtree is done wait here for their own visit.
   std::vector<const TPolygonTreeContent*> pending;
-  const TPolygonTreeContent* node = root.get();
+  const TPolygonTreeContent* node = root;
   while (node || !pending.empty()) {
     while (node) {
       pending.push_back(node);

@@ -39,3 +39,5 @@ void RebuildPolygonTree();
 /// Calls Visit with the polygon index of every node, far to near (Back
 /// subtree, node, Front subtree), without recursion.
 void WalkPolygonTree(const TPolygonTree& root, const std::function<void(int32_t)>& visit);
+/// The same walk from a node (null walks nothing).
+void WalkPolygonTree(const TPolygonTreeContent* root, const std::function<void(int32_t)>& visit);
