@@ -533,21 +533,46 @@ class Session:
         Right moves to menu MENU_INDEX (0 "Datei", 1 "Extras", 2 "Transparenz",
         3 "Zoomen"), and each number of ENTRY_PATH is the 0-based entry index
         in the menu opened so far (a submenu is entered with Right)."""
+        # Each key waits for the menu to follow: on a loaded machine a key
+        # that comes too early can land on another entry ("Programm beenden").
         self.focus_edit()
         self.key("F10")
-        time.sleep(0.2)
+        time.sleep(0.5)
         for _ in range(menu_index):
             self.key("Right")
+            time.sleep(0.2)
         for depth, index in enumerate(entry_path):
-            if depth > 0:
-                self.key("Right")
-                time.sleep(0.2)
-            else:
-                self.key("Down")
+            self.key("Right" if depth > 0 else "Down")
+            time.sleep(0.3)
             for _ in range(index):
                 self.key("Down")
-            time.sleep(0.1)
+                time.sleep(0.2)
+        time.sleep(0.3)
         self.key("Return")
+
+    def choose_file(self, menu_entry, title, path):
+        """Datei > Laden (0) or Speichern (1), PATH typed into the file dialog
+        titled TITLE, which must then close."""
+        self.menu(0, menu_entry)
+        dialog = self.find_window(title)
+        self.focus(dialog)
+        time.sleep(0.5)
+        if menu_entry == 0:
+            self.key("ctrl+l")  # the open dialog's location field
+            time.sleep(0.3)
+        self.key("ctrl+a")
+        self.type_text(path)
+        time.sleep(0.5)
+        # A Return may first be taken by the name completion; press again
+        # while the dialog is still open.
+        for _ in range(3):
+            self.key("Return")
+            try:
+                wait_until(lambda: not self.windows(title), 3, what=title + " closed")
+                return
+            except HarnessError:
+                pass
+        raise HarnessError(title + " did not close")
 
     # -- screen --------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 with the reader that a user would open it with."""
 
 import os
+import shutil
 import subprocess
 import tempfile
 import time
@@ -41,33 +42,14 @@ class ExportTest(harness.TestCase):
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="kalv-exports-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
 
     def path(self, name):
         return os.path.join(self.dir, name)
 
     def save_as(self, session, path, timeout=120):
         """Datei > Speichern, the file name typed into the save dialog."""
-        session.menu(0, 1)
-        dialog = session.find_window(SAVE_DIALOG)
-        session.focus(dialog)
-        time.sleep(0.5)
-        session.key("ctrl+a")
-        session.type_text(path)
-        time.sleep(0.5)
-        # A Return may first be taken by the name completion; press again
-        # while the dialog is still open.
-        for _ in range(3):
-            session.key("Return")
-            try:
-                harness.wait_until(lambda: not session.windows(SAVE_DIALOG), 3,
-                                   what="save dialog closed")
-                break
-            except harness.HarnessError:
-                pass
-        else:
-            session.screenshot(0, 0, session.server.width, session.server.height).save(
-                "save_dialog_still_open")
-            raise harness.HarnessError("save dialog did not close")
+        session.choose_file(1, SAVE_DIALOG, path)
         # The file appears at once, whole: it is renamed into place.
         harness.wait_until(lambda: os.path.exists(path), timeout, what="file " + path)
 

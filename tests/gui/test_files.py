@@ -43,47 +43,8 @@ class FileTest(harness.TestCase):
     def path(self, name):
         return os.path.join(self.dir, name)
 
-    def file_menu(self, session, entry):
-        """Datei > entry ENTRY (0 Laden, 1 Speichern) with the keyboard, with
-        pauses long enough for the menu to follow on a loaded machine (a key
-        that comes too early can land on "Programm beenden")."""
-        session.focus_edit()
-        session.key("F10")
-        time.sleep(0.5)
-        for _ in range(entry + 1):
-            session.key("Down")
-            time.sleep(0.2)
-        time.sleep(0.5)
-        session.key("Return")
-
-    def choose_file(self, session, menu_entry, title, path):
-        """Datei > Laden (0) or Speichern (1), the name typed into the dialog."""
-        self.file_menu(session, menu_entry)
-        dialog = session.find_window(title)
-        session.focus(dialog)
-        time.sleep(0.5)
-        if menu_entry == 0:
-            session.key("ctrl+l")  # the open dialog's location field
-            time.sleep(0.3)
-        session.key("ctrl+a")
-        session.type_text(path)
-        time.sleep(0.5)
-        # A Return may first be taken by the name completion; press again
-        # while the dialog is still open.
-        for attempt in range(3):
-            session.key("Return")
-            try:
-                harness.wait_until(lambda: not session.windows(title), 3,
-                                   what=title + " closed")
-                return
-            except harness.HarnessError:
-                pass
-        session.screenshot(0, 0, session.server.width, session.server.height).save(
-            "dialog_still_open")
-        raise harness.HarnessError(title + " did not close")
-
     def save_as(self, session, path):
-        self.choose_file(session, 1, SAVE_DIALOG, path)
+        session.choose_file(1, SAVE_DIALOG, path)
         harness.wait_until(lambda: os.path.exists(path), 30, what="file " + path)
 
     def assertSamePicture(self, a, b, share=0.005):
@@ -109,7 +70,7 @@ class FileTest(harness.TestCase):
         with_axes = stable_drawing(s)
         with_axes.save("computed_axes")
         # A typed name without extension gets ".kvd".
-        self.choose_file(s, 1, SAVE_DIALOG, self.path("ohne"))
+        s.choose_file(1, SAVE_DIALOG, self.path("ohne"))
         harness.wait_until(lambda: os.path.exists(self.path("ohne.kvd")), 10,
                            what="ohne.kvd")
         s.close()
@@ -155,7 +116,7 @@ class FileTest(harness.TestCase):
         s = self.start()
         self.assertEqual(s.drawing().count_not(BACKGROUND), 0)
         s.set_edit_text("max{x,y}")
-        self.choose_file(s, 0, OPEN_DIALOG, kvd)
+        s.choose_file(0, OPEN_DIALOG, kvd)
         loaded = stable_drawing(s)
         self.assertSamePicture(loaded, computed)
         self.assertEqual(s.edit_text(), POLYNOMIAL)
