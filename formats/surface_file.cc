@@ -156,12 +156,12 @@ TSurfaceFileStage DecodeSurfaceFile(std::string_view bytes, TSurfaceFileData& ou
   TReader reader(bytes);
   int32_t length = 0;
   if (!reader.Int(length) || !reader.Text(length, out.Text)) return TSurfaceFileStage::Nothing;
-  if (!reader.Int(out.MaxX) || !reader.Int(out.MaxY) || !reader.Int(out.MaxZ)) {
-    return TSurfaceFileStage::Text;
-  }
-  for (TVertex& row : out.Rotation) {
-    if (!reader.Point(row)) return TSurfaceFileStage::Box;
-  }
+  if (!reader.Int(out.MaxX)) return TSurfaceFileStage::Text;
+  if (!reader.Int(out.MaxY)) return TSurfaceFileStage::MaxX;
+  if (!reader.Int(out.MaxZ)) return TSurfaceFileStage::MaxY;
+  if (!reader.Point(out.Rotation[0])) return TSurfaceFileStage::Box;
+  if (!reader.Point(out.Rotation[1])) return TSurfaceFileStage::Row1;
+  if (!reader.Point(out.Rotation[2])) return TSurfaceFileStage::Row2;
   int32_t n = 0;
   if (!reader.Int(n) || !DecodePolygons(reader, n, out.Polygons)) {
     out.Polygons.clear();
@@ -198,14 +198,12 @@ void LoadSurfaceFile(const std::string& fileName, const TEditLineSetter& setEdit
     CurrentPolynomial = data.Text;
     if (setEditLine) setEditLine(CurrentPolynomial);
   }
-  if (stage >= TSurfaceFileStage::Box) {
-    MaxX = data.MaxX;
-    MaxY = data.MaxY;
-    MaxZ = data.MaxZ;
-  }
-  if (stage >= TSurfaceFileStage::Rotation) {
-    std::copy(std::begin(data.Rotation), std::end(data.Rotation), ViewRotation);
-  }
+  if (stage >= TSurfaceFileStage::MaxX) MaxX = data.MaxX;
+  if (stage >= TSurfaceFileStage::MaxY) MaxY = data.MaxY;
+  if (stage >= TSurfaceFileStage::Box) MaxZ = data.MaxZ;
+  if (stage >= TSurfaceFileStage::Row1) ViewRotation[0] = data.Rotation[0];
+  if (stage >= TSurfaceFileStage::Row2) ViewRotation[1] = data.Rotation[1];
+  if (stage >= TSurfaceFileStage::Rotation) ViewRotation[2] = data.Rotation[2];
   if (stage == TSurfaceFileStage::Complete) {
     Polygons = std::move(data.Polygons);
     return;

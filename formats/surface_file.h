@@ -18,8 +18,10 @@ struct TSurfaceFileData {
   TPolygonList Polygons;
 };
 
-/// How far a decode got: each stage's fields are valid when reached.
-enum class TSurfaceFileStage { Nothing, Text, Box, Rotation, Complete };
+/// How far a decode got: each stage's fields are valid when reached (the
+/// text, then MaxX, MaxY, MaxZ one by one, then the rotation rows one by
+/// one, then the polygons).
+enum class TSurfaceFileStage { Nothing, Text, MaxX, MaxY, Box, Row1, Row2, Rotation, Complete };
 
 /// Bytes of the polygon record with K vertices (60 + 24 K).
 inline constexpr int64_t SurfaceRecordSize(int64_t k) { return 60 + 24 * k; }

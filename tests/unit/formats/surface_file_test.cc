@@ -148,6 +148,40 @@ TEST_F(SurfaceFile, EveryTruncationIsAReadErrorWithNoPolygons) {
   EXPECT_EQ(DecodeSurfaceFile(whole, out), TSurfaceFileStage::Complete);
 }
 
+TEST_F(SurfaceFile, TruncatedHeadKeepsEachFieldReadWhole) {
+  TSurfaceFileData data;
+  data.Text = "abc";
+  data.MaxX = 5;
+  data.MaxY = 6;
+  data.MaxZ = 7;
+  data.Rotation[0] = {0, 1, 0};
+  data.Rotation[1] = {1, 0, 0};
+  data.Rotation[2] = {0, 0, -1};
+  const std::string whole = EncodeSurfaceFile(data);
+  // Fields whole in a file cut after Size bytes: MaxX, MaxY, MaxZ, rows.
+  struct TCut {
+    size_t Size;
+    int Fields;
+  };
+  for (const TCut cut : {TCut{7, 0}, TCut{10, 0}, TCut{11, 1}, TCut{13, 1}, TCut{15, 2},
+                         TCut{19, 3}, TCut{42, 3}, TCut{43, 4}, TCut{67, 5}, TCut{90, 5},
+                         TCut{91, 6}}) {
+    ResetSceneState();
+    fake_.Errors.clear();
+    const std::string path = dir_.File("cut.kvd");
+    WriteBytes(path, whole.substr(0, cut.Size));
+    LoadSurfaceFile(path, setEdit_);
+    EXPECT_EQ(fake_.Errors.size(), 1u) << cut.Size;
+    EXPECT_EQ(CurrentPolynomial, "abc") << cut.Size;
+    EXPECT_EQ(MaxX, cut.Fields >= 1 ? 5 : 40) << cut.Size;
+    EXPECT_EQ(MaxY, cut.Fields >= 2 ? 6 : 40) << cut.Size;
+    EXPECT_EQ(MaxZ, cut.Fields >= 3 ? 7 : 40) << cut.Size;
+    EXPECT_EQ(ViewRotation[0].Y, cut.Fields >= 4 ? 1.0 : 0.0) << cut.Size;
+    EXPECT_EQ(ViewRotation[1].X, cut.Fields >= 5 ? 1.0 : 0.0) << cut.Size;
+    EXPECT_EQ(ViewRotation[2].Z, cut.Fields >= 6 ? -1.0 : 1.0) << cut.Size;
+  }
+}
+
 struct TBadCount {
   const char* What;
   size_t Offset;  // in a file with text "abc" and one triangle
