@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
 namespace {
 
 TEST(DefaultExtensionTest, AppendsOnlyToNamesWithoutExtension) {
@@ -11,17 +16,28 @@ TEST(DefaultExtensionTest, AppendsOnlyToNamesWithoutExtension) {
     const char* Expected;
   };
   const TCase cases[] = {
-      {"/tmp/surface", "kvd", "/tmp/surface.kvd"},
-      {"/tmp/surface", ".kvd", "/tmp/surface.kvd"},
+      {"/nonexistent-dir/surface", "kvd", "/nonexistent-dir/surface.kvd"},
+      {"/nonexistent-dir/surface", ".kvd", "/nonexistent-dir/surface.kvd"},
       {"/tmp/surface.txt", "kvd", "/tmp/surface.txt"},
       {"/tmp/surface.", "kvd", "/tmp/surface."},
       {"/tmp/a.b/surface", "kvd", "/tmp/a.b/surface.kvd"},  // a dot in a folder is no extension
-      {"surface", "kvd", "surface.kvd"},
+      {"nonexistent-surface", "kvd", "nonexistent-surface.kvd"},
       {"/tmp/surface", "", "/tmp/surface"},
       {"/tmp/surface.txt.kvd", "kvd", "/tmp/surface.txt.kvd"},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(WithDefaultExtension(c.Name, c.Extension), c.Expected) << c.Name << " " << c.Extension;
+}
+
+TEST(DefaultExtensionTest, ExistingFileWithoutExtensionKeepsItsName) {
+  char dir[] = "/tmp/kalv_defext_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string name = std::string(dir) + "/flaeche";
+  { std::ofstream(name) << "x"; }
+  EXPECT_EQ(WithDefaultExtension(name, "kvd"), name);
+  EXPECT_EQ(WithDefaultExtension(name + "2", "kvd"), name + "2.kvd");
+  std::remove(name.c_str());
+  rmdir(dir);
 }
 
 }  // namespace
