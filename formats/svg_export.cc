@@ -26,11 +26,15 @@ double Shade(const TVertex& n) {
 
 /// V rounded to the nearest integer, a half to the even neighbour, as
 /// plain decimal text. Values too large for an integer type (possible with
-/// colours read from a file) are written through the text number format.
+/// colours read from a file) are written with all their digits; NaN and
+/// infinities through the text number format.
 std::string RoundedText(double v) {
   const double r = std::nearbyint(v);  // default rounding: half to even
   if (std::fabs(r) < 1e18) return std::to_string(static_cast<long long>(r));
-  return FormatTextNumber(r, 0);
+  if (!std::isfinite(r)) return FormatTextNumber(r, 0);
+  char digits[400];  // an integral double has at most 309 digits
+  std::snprintf(digits, sizeof digits, "%.0f", r);
+  return digits;
 }
 
 /// The element of one polygon, or false when a vertex cannot be projected.

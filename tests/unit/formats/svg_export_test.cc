@@ -151,6 +151,9 @@ TEST_F(SvgExportTest, ShadeAndColourRounding) {
       {{1, 2, 0}, 0.6, 0.5, 1.0, "rgb(0,0,0)"},          // edge-on
       {{0, 0, 0}, 0.6, 0.5, 1.0, "rgb(0,0,0)"},          // zero normal: shade 0
       {{0, 0, 1}, 2.0, 1.5, 2.5, "rgb(510,382,638)"},  // above 1; halves to even
+      // 2^62: an integer past 64 bits in plain decimal; negatives; -0 is 0
+      {{0, 0, 1}, 4611686018427387904.0, -0.6, -0.001,
+       "rgb(1175979934698983915520,-153,0)"},
   };
   for (const Case& c : cases) {
     Polygons = {Polygon(tri, c.normal, c.r, c.g, c.b)};
