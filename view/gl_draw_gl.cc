@@ -5,6 +5,8 @@
 
 #include <GL/gl.h>
 
+#include <vector>
+
 
 GLUquadric* Quadric = nullptr;
 
@@ -81,8 +83,11 @@ void SetProjection() {
 
 void DrawGL(const TPolygonTree& node) {
   // Back subtree, node, front subtree: far to near. The walk needs no
-  // recursion, so a degenerate (list-like) tree cannot overflow the stack.
-  WalkPolygonTree(node, [](int32_t index) {
+  // recursion, so a degenerate (list-like) tree cannot overflow the stack;
+  // its stack is kept between frames, so drawing allocates nothing once it
+  // has grown to the tree's depth.
+  static std::vector<const TPolygonTreeContent*> pending;
+  WalkPolygonTree(node.get(), pending, [](int32_t index) {
     DrawPolygon(Polygons[static_cast<std::size_t>(index)]);
   });
 }

@@ -100,8 +100,14 @@ void WalkPolygonTree(const TPolygonTree& root, const std::function<void(int32_t)
 }
 
 void WalkPolygonTree(const TPolygonTreeContent* root, const std::function<void(int32_t)>& visit) {
-  // Nodes whose Back subtree is done wait here for their own visit.
   std::vector<const TPolygonTreeContent*> pending;
+  WalkPolygonTree(root, pending, visit);
+}
+
+void WalkPolygonTree(const TPolygonTreeContent* root, std::vector<const TPolygonTreeContent*>& pending,
+                     const std::function<void(int32_t)>& visit) {
+  // Nodes whose Back subtree is done wait here for their own visit.
+  pending.clear();
   const TPolygonTreeContent* node = root;
   while (node || !pending.empty()) {
     while (node) {

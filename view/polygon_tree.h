@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 /// Distance tolerance (times the node normal's length) of the side tests.
 inline constexpr double kSideTolerance = 1e-6;
@@ -41,3 +42,7 @@ void RebuildPolygonTree();
 void WalkPolygonTree(const TPolygonTree& root, const std::function<void(int32_t)>& visit);
 /// The same walk from a node (null walks nothing).
 void WalkPolygonTree(const TPolygonTreeContent* root, const std::function<void(int32_t)>& visit);
+/// The same walk with the caller's scratch stack, so that a walk repeated
+/// every frame allocates nothing once the stack has grown to the depth.
+void WalkPolygonTree(const TPolygonTreeContent* root, std::vector<const TPolygonTreeContent*>& pending,
+                     const std::function<void(int32_t)>& visit);
