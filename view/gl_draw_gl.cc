@@ -7,7 +7,6 @@
 
 #include <vector>
 
-
 GLUquadric* Quadric = nullptr;
 
 namespace {
