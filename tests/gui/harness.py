@@ -607,6 +607,18 @@ class Session:
             lambda img: img.count(lambda p: p != BACKGROUND and p != (0, 0, 0)) >= minimum,
             timeout, what="surface in the drawing window")
 
+    def stable_drawing(self, timeout=60):
+        """A drawing-window screenshot, once a surface is shown, that no longer
+        changes (the computation has ended and its frame is drawn)."""
+        previous = self.wait_for_surface(timeout)
+        deadline = time.monotonic() + timeout
+        while True:
+            time.sleep(0.5)
+            current = self.drawing()
+            if current.data == previous.data or time.monotonic() > deadline:
+                return current
+            previous = current
+
     def wait_for_exit(self, timeout=30):
         return self.program.wait(timeout)
 

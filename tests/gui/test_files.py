@@ -22,18 +22,6 @@ NUMBER = r"-?\d+\.\d{16}"
 TEXT_LINE = re.compile(r"^(\d+); (<%s; %s; %s>; )+%s; %s; %s$" % ((NUMBER,) * 6))
 
 
-def stable_drawing(session, timeout=60):
-    """A drawing-window screenshot that no longer changes."""
-    previous = session.wait_for_surface(timeout)
-    deadline = time.monotonic() + timeout
-    while True:
-        time.sleep(0.5)
-        current = session.drawing()
-        if current.data == previous.data or time.monotonic() > deadline:
-            return current
-        previous = current
-
-
 class FileTest(harness.TestCase):
 
     def setUp(self):
@@ -54,11 +42,11 @@ class FileTest(harness.TestCase):
 
     def test_saved_files_show_the_same_picture_when_started_with(self):
         s = self.start("-p" + POLYNOMIAL)
-        first = stable_drawing(s)
+        first = s.stable_drawing()
         # Turned by a drag: the file carries the turned polygons and rotation.
         s.drag_in(s.drawing_window, (450, 325), (530, 370))
         s.wait_for_drawing(lambda img: img.difference(first) > 1000, what="turned surface")
-        computed = stable_drawing(s)
+        computed = s.stable_drawing()
         computed.save("computed")
         kvd = self.path("flaeche.kvd")
         txt = self.path("flaeche.txt")
@@ -67,7 +55,7 @@ class FileTest(harness.TestCase):
         s.menu(1, 5)  # Extras > Achsen zeigen
         with_axes = s.wait_for_drawing(lambda img: img.difference(computed) > 100,
                                        what="axes")
-        with_axes = stable_drawing(s)
+        with_axes = s.stable_drawing()
         with_axes.save("computed_axes")
         # A typed name without extension gets ".kvd".
         s.choose_file(1, SAVE_DIALOG, self.path("ohne"))
@@ -93,7 +81,7 @@ class FileTest(harness.TestCase):
         for name, edit in ((kvd, POLYNOMIAL), (txt, UNKNOWN)):
             with self.subTest(os.path.basename(name)):
                 s = self.start(name)
-                loaded = stable_drawing(s)
+                loaded = s.stable_drawing()
                 loaded.save("started_with_" + os.path.basename(name))
                 self.assertSamePicture(loaded, computed)
                 self.assertEqual(s.edit_text(), edit)
@@ -101,14 +89,14 @@ class FileTest(harness.TestCase):
                     # The stored rotation turns the axes as they stood.
                     s.menu(1, 5)
                     s.wait_for_drawing(lambda img: img.difference(loaded) > 100, what="axes")
-                    axes = stable_drawing(s)
+                    axes = s.stable_drawing()
                     axes.save("started_with_kvd_axes")
                     self.assertSamePicture(axes, with_axes)
                 s.close()
 
     def test_load_through_the_open_dialog(self):
         s = self.start("-p" + POLYNOMIAL)
-        computed = stable_drawing(s)
+        computed = s.stable_drawing()
         kvd = self.path("geladen.kvd")
         self.save_as(s, kvd)
         s.close()
@@ -117,7 +105,7 @@ class FileTest(harness.TestCase):
         self.assertEqual(s.drawing().count_not(BACKGROUND), 0)
         s.set_edit_text("max{x,y}")
         s.choose_file(0, OPEN_DIALOG, kvd)
-        loaded = stable_drawing(s)
+        loaded = s.stable_drawing()
         self.assertSamePicture(loaded, computed)
         self.assertEqual(s.edit_text(), POLYNOMIAL)
 
@@ -139,7 +127,7 @@ class FileTest(harness.TestCase):
         # The program goes on: a computation still works.
         s.set_edit_text(POLYNOMIAL)
         s.press_enter_in_edit()
-        image = stable_drawing(s)
+        image = s.stable_drawing()
         self.assertGreater(image.count(is_surface_colour), 2000)
 
 

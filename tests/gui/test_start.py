@@ -47,19 +47,6 @@ def long_polynomial(degree=18):
     return "max{" + ", ".join(terms) + "}"
 
 
-def stable_drawing(session, timeout=60):
-    """A drawing-window screenshot that no longer changes (the computation
-    has ended and its frame is drawn)."""
-    previous = session.wait_for_surface(timeout)
-    deadline = time.monotonic() + timeout
-    while True:
-        time.sleep(0.5)
-        current = session.drawing()
-        if current.data == previous.data or time.monotonic() > deadline:
-            return current
-        previous = current
-
-
 def centre(image, width=300, height=200):
     return image.crop((image.width - width) // 2, (image.height - height) // 2, width, height)
 
@@ -136,7 +123,7 @@ class StartFailures(harness.TestCase):
 class PolynomialOption(harness.TestCase):
     def test_p_option_draws_the_surface(self):
         s = self.start("-p" + DEFAULT_POLYNOMIAL)
-        image = stable_drawing(s)
+        image = s.stable_drawing()
         image.save("p_option")
         self.assertGreater(centre(image).count(is_surface_colour), 30000)
         self.assertEqual(s.edit_text(), DEFAULT_POLYNOMIAL)
@@ -151,14 +138,14 @@ class PolynomialOption(harness.TestCase):
 class DrawCommand(harness.TestCase):
     def test_enter_and_button_redraw(self):
         s = self.start("-p" + DEFAULT_POLYNOMIAL)
-        first = stable_drawing(s)
+        first = s.stable_drawing()
 
         s.set_edit_text("max{0,x,y,z,x+y}")
         s.press_enter_in_edit()
         second = s.wait_for_drawing(
             lambda img: img.count_not(BACKGROUND) > 2000 and img.difference(first) > 5000,
             what="the drawing after Enter")
-        second = stable_drawing(s)
+        second = s.stable_drawing()
         second.save("after_enter")
         # The carriage return did not reach the edit line.
         self.assertEqual(s.edit_text(), "max{0,x,y,z,x+y}")
@@ -176,7 +163,7 @@ class DrawCommand(harness.TestCase):
             with self.subTest(name):
                 before = s.edit_text()
                 s.menu(1, index)
-                image = stable_drawing(s)
+                image = s.stable_drawing()
                 image.save("random_" + name)
                 text = s.edit_text()
                 self.assertRegex(text, r"^max\{.*\}$")
@@ -185,7 +172,7 @@ class DrawCommand(harness.TestCase):
                 # gives the same picture.
                 s.click_draw_button()
                 time.sleep(0.5)
-                again = stable_drawing(s)
+                again = s.stable_drawing()
                 self.assertEqual(again.difference(image), 0)
 
 
