@@ -4,10 +4,11 @@
 #include "app/app_core_command_line.h"
 #include "app/app_core_usage_text.h"
 #include "app/forms.h"
-#include "formats/load_save_commands.h"
+#include "commands/computation.h"
+#include "commands/load_save_commands.h"
 #include "platform/random.h"
 #include "scene/state.h"
-#include "surface/computation.h"
+#include "surface/random_polynomial.h"
 #include "view/gl_draw_gl.h"
 #include "view/rotation.h"
 #include "view/sdl_window_gl.h"
@@ -34,9 +35,6 @@ constexpr int MenuBarHeight = WindowHeight - ClientHeight;
 constexpr int Button1Width = 80;
 /// Interval of the frame timer.
 constexpr unsigned FrameTimerIntervalMs = 40;
-/// Term counts of the random polynomials of degree 2 and 3.
-constexpr int RandomDegree2Terms = 10;
-constexpr int RandomDegree3Terms = 20;
 /// Oldest OpenGL version the drawing needs, as GLVersionNumber gives it.
 constexpr int MinimumGLVersion = 12;
 
@@ -179,8 +177,8 @@ void TForm1::FormCreate(const std::vector<std::string>& params) {
   SeedRandom(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
   int32_t samples = 1;
   std::fwrite(UsageText().data(), 1, UsageText().size(), stdout);
-  DrawColor = {0.6, 0.5, 1.0};
-  BackgroundColor = {0.8, 0.8, 0.8};
+  DrawColor = kStartDrawColor;
+  BackgroundColor = kStartBackgroundColor;
   ResetRotation();
 
   if (!params.empty()) {
@@ -255,12 +253,12 @@ bool TForm1::Edit1KeyPress(GdkEventKey* key) {
 void TForm1::Button1Click() { Button1ClickCommand(Edit1.get_text()); }
 
 void TForm1::ZuflligeHyperflche1Click() {
-  if (auto text = RandomPolynomialCommand(RandomDegree2Terms, RandomUniform))
+  if (auto text = RandomPolynomialCommand(RandomDegree2TermCount, RandomUniform))
     Edit1.set_text(*text);
 }
 
 void TForm1::ZuflligeGrad3Hyperflche1Click() {
-  if (auto text = RandomPolynomialCommand(RandomDegree3Terms, RandomUniform))
+  if (auto text = RandomPolynomialCommand(RandomDegree3TermCount, RandomUniform))
     Edit1.set_text(*text);
 }
 

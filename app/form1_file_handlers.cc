@@ -1,10 +1,10 @@
 // Load and save handlers of the main window: thin calls of the file commands.
 #include "app/form1.h"
 
-#include "formats/load_save_commands.h"
-#include "formats/png_export_gl.h"
+#include "commands/load_save_commands.h"
+#include "commands/png_export_command.h"
 #include "formats/pov_export.h"
-#include "formats/svg_export_gl.h"
+#include "commands/svg_export_command.h"
 #include "platform/tick_hooks.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // ordering tree) on computed surfaces, first step and 200th step: the cuts
 // of every rebuild stay in Polygons, so later steps work on more polygons.
 #include "scene/state.h"
-#include "surface/computation.h"
+#include "commands/computation.h"
 #include "surface/exact_pipeline.h"
 #include "surface/random_polynomial.h"
 #include "view/polygon_tree.h"

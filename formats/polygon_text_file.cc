@@ -3,8 +3,8 @@
 #include "formats/atomic_file.h"
 #include "formats/text_number.h"
 #include "platform/dialogs.h"
+#include "scene/polygon_normal.h"
 #include "scene/state.h"
-#include "view/rotation.h"
 
 #include <charconv>
 #include <cmath>
@@ -83,13 +83,6 @@ std::string FieldFrom(const std::string& line, size_t begin) {
   return line.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
-/// Normal of a polygon: (V2 - V1) x (V0 - V1).
-TVertex NormalOf(const TVertexList& v) {
-  const TVertex a{v[2].X - v[1].X, v[2].Y - v[1].Y, v[2].Z - v[1].Z};
-  const TVertex b{v[0].X - v[1].X, v[0].Y - v[1].Y, v[0].Z - v[1].Z};
-  return TVertex{a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
-}
-
 /// How filling one entry ended.
 enum class TFill { Ok, ReadError };
 
@@ -111,7 +104,7 @@ TFill FillPolygon(const std::string& line, const std::string& fileName, TPolygon
   p.G = ReadColorValue(line, 2, m, fileName);
   p.B = ReadColorValue(line, 3, m, fileName);
   p.Alpha = ReadColorValue(line, 4, m, fileName);
-  p.Normal = n >= 3 ? NormalOf(p.Vertices) : TVertex{};
+  p.Normal = n >= 3 ? PolygonNormal(p.Vertices) : TVertex{};
   return TFill::Ok;
 }
 

@@ -2,9 +2,6 @@
 
 #include "formats/text_number.h"
 #include "scene/state.h"
-#include "view/polygon_tree.h"
-
-#include <GL/glu.h>
 
 #include <cmath>
 #include <string>
@@ -38,15 +35,12 @@ std::string RoundedText(double v) {
 }
 
 /// The element of one polygon, or false when a vertex cannot be projected.
-bool PolygonElement(const TPolygon& p, const double modelview[16],
-                    const double projection[16], const int viewport[4], std::string& line) {
+bool PolygonElement(const TPolygon& p, const TWindowProjection& project, std::string& line) {
   line = "<polygon points=\"";
   for (std::size_t i = 0; i < p.Vertices.size(); ++i) {
     const TVertex& v = p.Vertices[i];
-    GLdouble winX = 0, winY = 0, winZ = 0;
-    if (gluProject(v.X, v.Y, v.Z, modelview, projection, viewport, &winX, &winY, &winZ) !=
-        GL_TRUE)
-      return false;
+    double winX = 0, winY = 0;
+    if (!project(v, winX, winY)) return false;
     AppendTextNumber(line, winX, kSvgCoordinateDecimals);
     line += ' ';
     AppendTextNumber(line, ScreenHeight - winY, kSvgCoordinateDecimals);
@@ -65,25 +59,19 @@ bool PolygonElement(const TPolygon& p, const double modelview[16],
 
 }  // namespace
 
-bool WriteSVGPolygons(const TPolygonTreeContent& node, std::FILE* out,
-                      const double modelview[16], const double projection[16],
-                      const int viewport[4]) {
-  // Far to near (Back, node, Front); nothing more is written once a write
-  // has failed.
-  bool ok = true;
+bool WriteSVGPolygons(const std::vector<int32_t>& farToNear, std::FILE* out,
+                      const TWindowProjection& project) {
   std::string line;
-  WalkPolygonTree(&node, [&](int32_t index) {
-    if (!ok) return;
-    if (PolygonElement(Polygons[index], modelview, projection, viewport, line)) {
-      line += '\n';
-      ok = Put(out, line);
-    }
-  });
-  return ok;
+  for (const int32_t index : farToNear) {
+    if (!PolygonElement(Polygons[index], project, line)) continue;
+    line += '\n';
+    if (!Put(out, line)) return false;
+  }
+  return true;
 }
 
-bool WriteSVGDocument(std::FILE* out, const double modelview[16],
-                      const double projection[16], const int viewport[4]) {
+bool WriteSVGDocument(std::FILE* out, const std::vector<int32_t>& farToNear,
+                      const TWindowProjection& project) {
   const std::string head =
       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
       "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\"  "
@@ -96,7 +84,6 @@ bool WriteSVGDocument(std::FILE* out, const double modelview[16],
       std::to_string(ScreenHeight) + "\" >\n"
       "\n";
   if (!Put(out, head)) return false;
-  if (PolygonTree && !WriteSVGPolygons(*PolygonTree, out, modelview, projection, viewport))
-    return false;
+  if (!WriteSVGPolygons(farToNear, out, project)) return false;
   return Put(out, "\n</svg>\n");
 }

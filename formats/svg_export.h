@@ -1,25 +1,28 @@
 #pragma once
 /// The SVG drawing export without OpenGL: the document and its polygon
-/// elements, far to near, projected with given matrices and viewport exactly
-/// as gluProject projects them. svg_export_gl.h reads those from the live
-/// view.
+/// elements in the far-to-near order and with the window projection that the
+/// caller hands in (the export command takes both from the live view).
 
 #include "scene/types.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
-/// Writes one polygon element per node of the subtree under Node, in the
-/// order Back subtree, node, Front subtree (far to near). Vertices are
-/// projected with gluProject(Modelview, Projection, Viewport); y is counted
-/// from ScreenHeight downward. A polygon with a vertex that cannot be
-/// projected (eye depth 0) is left out; a zero normal gives shade 0.
-/// Returns false when a line could not be written to Out (an open file).
-bool WriteSVGPolygons(const TPolygonTreeContent& node, std::FILE* out,
-                      const double modelview[16], const double projection[16],
-                      const int viewport[4]);
+/// Where an object point lands in the drawing window, x and y counted as
+/// OpenGL counts them (y from the bottom); false when it cannot be projected.
+using TWindowProjection = std::function<bool(const TVertex& v, double& winX, double& winY)>;
+
+/// Writes one polygon element for each index of FarToNear into Polygons, in
+/// that order. y is written counted from ScreenHeight downward. A polygon
+/// with a vertex that cannot be projected is left out; a zero normal gives
+/// shade 0. Returns false when a line could not be written to Out.
+bool WriteSVGPolygons(const std::vector<int32_t>& farToNear, std::FILE* out,
+                      const TWindowProjection& project);
 
 /// Writes the whole document: the seven head lines, the elements of
-/// PolygonTree (when not empty), an empty line and "</svg>". Stops at the
-/// first line that cannot be written and returns false then.
-bool WriteSVGDocument(std::FILE* out, const double modelview[16],
-                      const double projection[16], const int viewport[4]);
+/// FarToNear, an empty line and "</svg>". Stops at the first line that
+/// cannot be written and returns false then.
+bool WriteSVGDocument(std::FILE* out, const std::vector<int32_t>& farToNear,
+                      const TWindowProjection& project);

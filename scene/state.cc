@@ -1,6 +1,6 @@
 #include "scene/state.h"
 
-std::string CurrentPolynomial = "max{0,x,y,z}";
+std::string CurrentPolynomial = kStartPolynomial;
 TBVectorList Terms;
 TPolygonList Polygons;
 TPolygonTree PolygonTree;
@@ -10,37 +10,41 @@ std::atomic<bool> NeedsRedraw{false};
 
 TVertex ViewRotation[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
-int32_t MaxX = 40, MaxY = 40, MaxZ = 40;
-TColor DrawColor{0.6, 0.5, 1.0};
-TColor BackgroundColor{0.8, 0.8, 0.8};
+int32_t MaxX = kStartBoxHalfWidth, MaxY = kStartBoxHalfWidth, MaxZ = kStartBoxHalfWidth;
+TColor DrawColor = kStartDrawColor;
+TColor BackgroundColor = kStartBackgroundColor;
 
-double Zoom = -150;
+double Zoom = kStartZoom;
 double Opacity = 1.0;
-int32_t FarPlane = 10000;
-int32_t ScreenWidth = 900, ScreenHeight = 650;
+int32_t FarPlane = kStartFarPlane;
+int32_t ScreenWidth = kStartScreenWidth, ScreenHeight = kStartScreenHeight;
 bool AxesVisible = false;
 bool DepthTestOn = true;
 int32_t PNGScale = 1;
 bool ShowOpenDialog = true;
 
+void ResetRotation() {
+  ViewRotation[0] = {1, 0, 0};
+  ViewRotation[1] = {0, 1, 0};
+  ViewRotation[2] = {0, 0, 1};
+}
+
 void ResetSceneState() {
-  CurrentPolynomial = "max{0,x,y,z}";
+  CurrentPolynomial = kStartPolynomial;
   Terms.clear();
   PolygonTree.reset();
   Polygons.clear();
   Idle.store(true);
   NeedsRedraw.store(false);
-  ViewRotation[0] = {1, 0, 0};
-  ViewRotation[1] = {0, 1, 0};
-  ViewRotation[2] = {0, 0, 1};
-  MaxX = MaxY = MaxZ = 40;
-  DrawColor = {0.6, 0.5, 1.0};
-  BackgroundColor = {0.8, 0.8, 0.8};
-  Zoom = -150;
+  ResetRotation();
+  MaxX = MaxY = MaxZ = kStartBoxHalfWidth;
+  DrawColor = kStartDrawColor;
+  BackgroundColor = kStartBackgroundColor;
+  Zoom = kStartZoom;
   Opacity = 1.0;
-  FarPlane = 10000;
-  ScreenWidth = 900;
-  ScreenHeight = 650;
+  FarPlane = kStartFarPlane;
+  ScreenWidth = kStartScreenWidth;
+  ScreenHeight = kStartScreenHeight;
   AxesVisible = false;
   DepthTestOn = true;
   PNGScale = 1;

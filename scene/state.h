@@ -50,5 +50,19 @@ extern int32_t PNGScale;
 /// False only while start-up loads the command-line file.
 extern bool ShowOpenDialog;
 
+/// The start values of the program-wide state: start-up and the tests'
+/// reset both take them from here.
+inline constexpr const char* kStartPolynomial = "max{0,x,y,z}";
+inline constexpr int32_t kStartBoxHalfWidth = 40;
+inline constexpr TColor kStartDrawColor{0.6, 0.5, 1.0};
+inline constexpr TColor kStartBackgroundColor{0.8, 0.8, 0.8};
+inline constexpr double kStartZoom = -150;
+inline constexpr int32_t kStartFarPlane = 10000;
+inline constexpr int32_t kStartScreenWidth = 900;
+inline constexpr int32_t kStartScreenHeight = 650;
+
+/// Sets ViewRotation back to the unit vectors of x, y and z.
+void ResetRotation();
+
 /// Puts every variable back to its start value (for tests).
 void ResetSceneState();

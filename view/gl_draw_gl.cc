@@ -52,7 +52,9 @@ void DrawArrowhead(double length) {
 }  // namespace
 
 void InitGLState() {
-  glClearColor(0.8f, 0.8f, 0.8f, 0.0f);
+  glClearColor(static_cast<GLclampf>(kStartBackgroundColor.R),
+               static_cast<GLclampf>(kStartBackgroundColor.G),
+               static_cast<GLclampf>(kStartBackgroundColor.B), 0.0f);
   glEnable(GL_COLOR_MATERIAL);
   glEnable(GL_DEPTH_TEST);
   glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);

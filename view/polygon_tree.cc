@@ -120,3 +120,9 @@ void WalkPolygonTree(const TPolygonTreeContent* root, std::vector<const TPolygon
     node = node->Front.get();
   }
 }
+
+std::vector<int32_t> FarToNearOrder(const TPolygonTree& root) {
+  std::vector<int32_t> order;
+  WalkPolygonTree(root, [&](int32_t index) { order.push_back(index); });
+  return order;
+}

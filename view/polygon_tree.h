@@ -46,3 +46,6 @@ void WalkPolygonTree(const TPolygonTreeContent* root, const std::function<void(i
 /// every frame allocates nothing once the stack has grown to the depth.
 void WalkPolygonTree(const TPolygonTreeContent* root, std::vector<const TPolygonTreeContent*>& pending,
                      const std::function<void(int32_t)>& visit);
+
+/// The polygon indices of Root's walk, far to near, as a list.
+std::vector<int32_t> FarToNearOrder(const TPolygonTree& root);

@@ -1,23 +1,7 @@
 #include "view/rotation.h"
 
+#include "scene/polygon_normal.h"
 #include "scene/state.h"
-
-namespace {
-
-/// (V2 - V1) x (V0 - V1), not normalised.
-TVertex NormalOfFirstThree(const TVertexList& v) {
-  const TVertex a{v[2].X - v[1].X, v[2].Y - v[1].Y, v[2].Z - v[1].Z};
-  const TVertex b{v[0].X - v[1].X, v[0].Y - v[1].Y, v[0].Z - v[1].Z};
-  return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
-}
-
-}  // namespace
-
-void ResetRotation() {
-  ViewRotation[0] = {1, 0, 0};
-  ViewRotation[1] = {0, 1, 0};
-  ViewRotation[2] = {0, 0, 1};
-}
 
 TVertex TransformVertex(const TMatrix& m, const TVertex& v) {
   const TVertex s = v;  // the source may be the destination of the caller
@@ -33,7 +17,7 @@ void RotateScene(const TMatrix& m, TPolygonList& polygons, TVertex (&rotation)[3
   for (TPolygon& polygon : polygons) {
     for (TVertex& v : polygon.Vertices) v = TransformVertex(m, v);
     // Only a loaded file can bring a polygon this short; it keeps its normal.
-    if (polygon.Vertices.size() >= 3) polygon.Normal = NormalOfFirstThree(polygon.Vertices);
+    if (polygon.Vertices.size() >= 3) polygon.Normal = PolygonNormal(polygon.Vertices);
   }
 }
 

@@ -4,9 +4,6 @@
 
 #include "scene/types.h"
 
-/// Sets ViewRotation back to the unit vectors of x, y and z.
-void ResetRotation();
-
 /// The image of V under the upper-left 3 by 3 block of M (translation and W
 /// ignored): V.X times column 0 plus V.Y times column 1 plus V.Z times
 /// column 2, each sum formed left to right.

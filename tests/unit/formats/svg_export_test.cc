@@ -1,6 +1,8 @@
 #include "formats/svg_export.h"
 
 #include "scene/state.h"
+#include "view/polygon_tree.h"
+#include "view/window_projection.h"
 #include "tests/unit/formats/export_test_streams.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +17,9 @@ namespace {
 /// The matrices and viewport that the drawing window's OpenGL holds: the
 /// perspective of gluPerspective(45, W / H, 1, FarPlane) and the translation
 /// by Zoom, each entry stored in single precision as OpenGL stores it.
-struct TView {
-  double Modelview[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  double Projection[16] = {};
-  int Viewport[4] = {};
-
+struct TView : TGluProjection {
   TView() {
+    for (int i : {0, 5, 10, 15}) Modelview[i] = 1;
     const double radians = 45.0 / 2 * M_PI / 180;
     const double cotangent = std::cos(radians) / std::sin(radians);
     const double aspect = static_cast<double>(ScreenWidth) / ScreenHeight;
@@ -75,7 +74,7 @@ protected:
   std::string Document() {
     const TView view;
     TMemoryFile out;
-    EXPECT_TRUE(WriteSVGDocument(out.Get(), view.Modelview, view.Projection, view.Viewport));
+    EXPECT_TRUE(WriteSVGDocument(out.Get(), FarToNearOrder(PolygonTree), view));
     return out.Text();
   }
 
@@ -232,13 +231,12 @@ TEST_F(SvgExportTest, FailedWriteStopsAndReportsFalse) {
   const std::string full = Document();
   for (std::size_t limit : {std::size_t{0}, std::size_t{100}, full.size() - 10}) {
     TFailingFile out(limit);
-    EXPECT_FALSE(WriteSVGDocument(out.Get(), view.Modelview, view.Projection, view.Viewport))
+    EXPECT_FALSE(WriteSVGDocument(out.Get(), FarToNearOrder(PolygonTree), view))
         << limit;
     EXPECT_EQ(out.Text, full.substr(0, limit));
   }
   TFailingFile none(0);
-  EXPECT_FALSE(WriteSVGPolygons(*PolygonTree, none.Get(), view.Modelview, view.Projection,
-                                view.Viewport));
+  EXPECT_FALSE(WriteSVGPolygons(FarToNearOrder(PolygonTree), none.Get(), view));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "formats/png_export_gl.h"
+#include "commands/png_export_command.h"
 
 #include "formats/atomic_file.h"
 #include "formats/file_kind.h"

@@ -1,4 +1,4 @@
-#include "surface/computation.h"
+#include "commands/computation.h"
 
 #include "platform/fake_dialogs.h"
 #include "platform/random.h"

@@ -1,4 +1,4 @@
-#include "formats/load_save_commands.h"
+#include "commands/load_save_commands.h"
 
 #include "formats/polygon_text_file.h"
 #include "formats/surface_file.h"
@@ -58,7 +58,7 @@ void ReleaseSurface() {
   PolygonTree = nullptr;
 }
 
-/// Step 5 and 6 of the load: the reader its extension picks, then the tree.
+/// Reads the file with the reader its extension picks, then builds the tree.
 void ReadAndRebuild(const std::string& fileName, const TEditLineSetter& setEditLine) {
   try {
     if (LoadFormatFor(fileName) == TLoadFormat::PolygonText) {

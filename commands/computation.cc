@@ -1,8 +1,9 @@
-#include "surface/computation.h"
+#include "commands/computation.h"
 
 #include "platform/dialogs.h"
 #include "platform/tick_hooks.h"
 #include "platform/worker_thread.h"
+#include "scene/polygon_normal.h"
 #include "scene/state.h"
 #include "surface/exact_pipeline.h"
 #include "surface/polynomial_parser.h"
@@ -158,22 +159,8 @@ TPolygon CellToPolygon(const TBVertexList& cell, const TColor& color) {
   p.G = color.G;
   p.B = color.B;
   p.Alpha = 1.0;
-  if (p.Vertices.size() >= 3) {
-    // Differences and products in extended precision, one rounding per
-    // component when it is stored.
-    const TVertex& v0 = p.Vertices[0];
-    const TVertex& v1 = p.Vertices[1];
-    const TVertex& v2 = p.Vertices[2];
-    const long double ax = static_cast<long double>(v2.X) - v1.X;
-    const long double ay = static_cast<long double>(v2.Y) - v1.Y;
-    const long double az = static_cast<long double>(v2.Z) - v1.Z;
-    const long double bx = static_cast<long double>(v0.X) - v1.X;
-    const long double by = static_cast<long double>(v0.Y) - v1.Y;
-    const long double bz = static_cast<long double>(v0.Z) - v1.Z;
-    p.Normal.X = static_cast<double>(ay * bz - az * by);
-    p.Normal.Y = static_cast<double>(az * bx - ax * bz);
-    p.Normal.Z = static_cast<double>(ax * by - ay * bx);
-  }
+  // Extended precision for the differences and products of a computed cell.
+  if (p.Vertices.size() >= 3) p.Normal = PolygonNormal<long double>(p.Vertices);
   return p;
 }
 

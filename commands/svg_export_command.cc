@@ -1,9 +1,11 @@
-#include "formats/svg_export_gl.h"
+#include "commands/svg_export_command.h"
 
 #include "formats/atomic_file.h"
 #include "formats/file_kind.h"
 #include "formats/svg_export.h"
 #include "scene/state.h"
+#include "view/polygon_tree.h"
+#include "view/window_projection.h"
 
 #include <GL/gl.h>
 
@@ -14,12 +16,11 @@ bool WriteSVGOfView(std::FILE* out) {
   glLoadIdentity();
   glTranslatef(0, 0, static_cast<GLfloat>(Zoom));
 
-  GLdouble modelview[16], projection[16];
-  GLint viewport[4];
-  glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-  glGetDoublev(GL_PROJECTION_MATRIX, projection);
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  return WriteSVGDocument(out, modelview, projection, viewport);
+  TGluProjection view;
+  glGetDoublev(GL_MODELVIEW_MATRIX, view.Modelview);
+  glGetDoublev(GL_PROJECTION_MATRIX, view.Projection);
+  glGetIntegerv(GL_VIEWPORT, view.Viewport);
+  return WriteSVGDocument(out, FarToNearOrder(PolygonTree), view);
 }
 
 void ExportSVG(const std::string& fileName) {

@@ -1,6 +1,6 @@
-#include "formats/load_save_commands.h"
+#include "commands/load_save_commands.h"
 
-#include "file_test_support.h"
+#include "tests/unit/formats/file_test_support.h"
 #include "formats/polygon_text_file.h"
 #include "formats/surface_file.h"
 #include "platform/tick_hooks.h"
