@@ -6,6 +6,7 @@
 #include "app/forms.h"
 #include "commands/computation.h"
 #include "commands/load_save_commands.h"
+#include "commands/tick_jobs.h"
 #include "platform/random.h"
 #include "scene/state.h"
 #include "surface/random_polynomial.h"
@@ -237,11 +238,10 @@ void TForm1::FormDestroy() {
 
 void TForm1::FormPaint() { NeedsRedraw.store(true, std::memory_order_release); }
 
-void TForm1::Timer1Timer() { FrameTick(); }
-
-void TForm1::FatalError(const std::string& text) {
-  Dialogs().ShowError(text);
-  ShutdownSDL();
+void TForm1::Timer1Timer() {
+  // Work that waited for the end of a computation, then the frame.
+  RunTickJobs();
+  FrameTick();
 }
 
 bool TForm1::Edit1KeyPress(GdkEventKey* key) {
@@ -250,7 +250,7 @@ bool TForm1::Edit1KeyPress(GdkEventKey* key) {
   return true;  // the edit line does not see the carriage return
 }
 
-void TForm1::Button1Click() { Button1ClickCommand(Edit1.get_text()); }
+void TForm1::Button1Click() { StartComputation(Edit1.get_text()); }
 
 void TForm1::ZuflligeHyperflche1Click() {
   if (auto text = RandomPolynomialCommand(RandomDegree2TermCount, RandomUniform))

@@ -11,11 +11,6 @@
 #include <string>
 #include <vector>
 
-/// Settings of the main window's colour dialog (the colour comes from the command).
-struct TColorDialogSettings {
-  std::string Title = "Farbe auswählen";
-};
-
 /// The main window "Kalvendor" with every component and handler of its layout.
 class TForm1 : public Gtk::Window {
 public:
@@ -39,7 +34,6 @@ public:
   /// File dialog settings; the file name is kept between uses.
   TFileDialogRequest OpenDialog1;
   TFileDialogRequest SaveDialog1;
-  TColorDialogSettings ColorDialog1;
 
   // Menu bar and its menus.
   Gtk::MenuBar MainMenu1;
@@ -66,7 +60,6 @@ public:
   /// The frame tick.
   void Timer1Timer();
   /// Shows Text in a modal error dialog, then ends the program.
-  [[noreturn]] void FatalError(const std::string& text);
 
   // Draw command and random polynomials (app/form1.cc).
   /// Enter in the edit line runs the draw command; the key is swallowed.

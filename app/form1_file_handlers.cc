@@ -3,17 +3,8 @@
 
 #include "commands/load_save_commands.h"
 #include "commands/png_export_command.h"
-#include "formats/pov_export.h"
 #include "commands/svg_export_command.h"
-#include "platform/tick_hooks.h"
-
-namespace {
-
-// A save chosen while a computation runs is written by the frame tick as
-// soon as the computation has ended.
-[[maybe_unused]] const bool kPendingSavesHooked = (AddTickHook(RunPendingSaves), true);
-
-}  // namespace
+#include "formats/pov_export.h"
 
 void TForm1::Laden1Click() {
   LoadCommand(OpenDialog1, [this](const std::string& text) { Edit1.set_text(text); });

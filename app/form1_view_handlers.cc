@@ -8,12 +8,6 @@
 #include "view/view_commands.h"
 #include "view/view_commands_gl.h"
 
-namespace {
-
-void RequestFrame() { NeedsRedraw.store(true, std::memory_order_release); }
-
-}  // namespace
-
 void TForm1::Einstellungen1Click() {
   Form2->ShowWithCurrentBox();
   RequestFrame();

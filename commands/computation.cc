@@ -1,7 +1,6 @@
 #include "commands/computation.h"
 
 #include "platform/dialogs.h"
-#include "platform/tick_hooks.h"
 #include "platform/worker_thread.h"
 #include "scene/polygon_normal.h"
 #include "scene/state.h"
@@ -32,14 +31,6 @@ std::function<bool(std::size_t, std::function<void()>)>& WorkerStarter() {
   return starter;
 }
 
-/// Registers the failure dialog with the frame tick, once.
-void EnsureFailureHook() {
-  static bool registered = false;
-  if (registered) return;
-  AddTickHook(ReportComputationFailure);
-  registered = true;
-}
-
 /// Empties Terms and gives its memory back.
 void ReleaseTerms() { TBVectorList().swap(Terms); }
 
@@ -47,12 +38,10 @@ void ReleaseTerms() { TBVectorList().swap(Terms); }
 /// surface on show and its ordering tree, reset the view rotation. False
 /// when a computation, load, drag step or export holds Idle.
 bool OpenComputation() {
-  EnsureFailureHook();
   if (!Idle.load(std::memory_order_acquire)) return false;
   Idle.store(false, std::memory_order_relaxed);
   TPolygonList().swap(Polygons);
-  if (PolygonTree) FreePolygonTree();
-  PolygonTree.reset();
+  FreePolygonTree();
   ResetRotation();
   return true;
 }
@@ -69,7 +58,7 @@ void AbandonStart() {
 /// Closing steps: start the worker on the filled Terms, then ask for a frame.
 /// If no thread can be made, the computation ends here as a failed one.
 void CloseComputation() {
-  TCalculationThread worker(MaxX, MaxY, MaxZ, DrawColor);
+  TComputationJob worker(MaxX, MaxY, MaxZ, DrawColor);
   std::function<void()> body = [worker]() mutable { worker.Execute(); };
   const auto& starter = WorkerStarter();
   const bool started = starter ? starter(WorkerStackSize, std::move(body))
@@ -95,7 +84,7 @@ void FillPolygons(const TBVertexListList& cells, const TColor& color) {
 
 }  // namespace
 
-void Button1ClickCommand(const std::string& editText) {
+void StartComputation(const std::string& editText) {
   if (!OpenComputation()) return;
   try {
     CurrentPolynomial = editText;
@@ -122,10 +111,10 @@ std::optional<std::string> RandomPolynomialCommand(int termCount,
   }
 }
 
-TCalculationThread::TCalculationThread(int32_t maxX, int32_t maxY, int32_t maxZ, TColor color)
+TComputationJob::TComputationJob(int32_t maxX, int32_t maxY, int32_t maxZ, TColor color)
     : MaxX_(maxX), MaxY_(maxY), MaxZ_(maxZ), Color_(color), TestStep_(WorkerTestStep()) {}
 
-void TCalculationThread::Execute() {
+void TComputationJob::Execute() {
   try {
     {
       TBVertexListList cells = ComputeExactCells(Terms, MaxX_, MaxY_, MaxZ_);
@@ -140,7 +129,6 @@ void TCalculationThread::Execute() {
     // program stays usable, and let the main thread say so.
     ReleaseTerms();
     FreePolygonTree();
-    PolygonTree.reset();
     TPolygonList().swap(Polygons);
     ComputationFailed.store(true, std::memory_order_release);
   }

@@ -18,10 +18,11 @@ inline constexpr std::size_t WorkerStackSize = 32768;
 /// Text of the error dialog after a computation that could not finish.
 inline constexpr const char* ComputationFailedText = "Die Berechnung ist fehlgeschlagen.";
 
-/// The draw command: unless Idle, returns at once; otherwise releases the
-/// surface on show, resets the view rotation, stores EditText as
-/// CurrentPolynomial, parses it into Terms and starts the worker.
-void Button1ClickCommand(const std::string& editText);
+/// The draw command ("Zeichne", Enter, "-p"): unless Idle, returns at once;
+/// otherwise runs the saves that wait, releases the surface on show, resets
+/// the view rotation, stores editText as CurrentPolynomial, parses it into
+/// Terms and starts the worker.
+void StartComputation(const std::string& editText);
 
 /// The random-polynomial command with TermCount terms (10 or 20): nothing
 /// when not Idle (no value is drawn); otherwise the computation of a random
@@ -29,12 +30,13 @@ void Button1ClickCommand(const std::string& editText);
 std::optional<std::string> RandomPolynomialCommand(int termCount,
                                                    const std::function<double()>& random);
 
-/// The worker of one computation. It takes its own copy of the drawing box
+/// One computation as the worker thread runs it: the drawing box and the
+/// colour it computes with, and its body. It takes its own copy of the box
 /// and DrawColor when it is made, so the whole computation sees one box and
 /// one colour whatever the main thread does meanwhile.
-class TCalculationThread {
+class TComputationJob {
 public:
-  TCalculationThread(int32_t maxX, int32_t maxY, int32_t maxZ, TColor color);
+  TComputationJob(int32_t maxX, int32_t maxY, int32_t maxZ, TColor color);
 
   /// The worker body: computes the exact cells of Terms, empties Terms, fills
   /// Polygons, builds PolygonTree and then sets Idle and NeedsRedraw. On any

@@ -31,13 +31,12 @@ bool StartDetachedThread(std::size_t requested, std::function<void()> body) {
   if (pthread_attr_init(&attr) != 0) return false;
   pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
   pthread_attr_setstacksize(&attr, EffectiveStackSize(requested));
-  auto* heapBody = new std::function<void()>(std::move(body));
+  // The new thread takes ownership of the body once it has been created.
+  auto heapBody = std::make_unique<std::function<void()>>(std::move(body));
   pthread_t thread;
-  int rc = pthread_create(&thread, &attr, ThreadMain, heapBody);
+  const int rc = pthread_create(&thread, &attr, ThreadMain, heapBody.get());
   pthread_attr_destroy(&attr);
-  if (rc != 0) {
-    delete heapBody;
-    return false;
-  }
+  if (rc != 0) return false;
+  heapBody.release();
   return true;
 }

@@ -61,6 +61,9 @@ inline constexpr int32_t kStartFarPlane = 10000;
 inline constexpr int32_t kStartScreenWidth = 900;
 inline constexpr int32_t kStartScreenHeight = 650;
 
+/// Asks the frame tick for a frame (release store of NeedsRedraw).
+inline void RequestFrame() { NeedsRedraw.store(true, std::memory_order_release); }
+
 /// Sets ViewRotation back to the unit vectors of x, y and z.
 void ResetRotation();
 

@@ -1,6 +1,5 @@
 #include "view/sdl_window_gl.h"
 
-#include "platform/tick_hooks.h"
 #include "scene/state.h"
 #include "view/drag_step.h"
 #include "view/gl_draw_gl.h"
@@ -190,8 +189,6 @@ void ProcessSDLEvents() {
 }
 
 void FrameTick() {
-  RunTickHooks();
-
   // Take the request before drawing, so that one raised meanwhile (by the
   // worker finishing) survives for the next tick.
   if (ScreenSurface != nullptr && NeedsRedraw.exchange(false, std::memory_order_acq_rel)) {

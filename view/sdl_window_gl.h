@@ -22,6 +22,6 @@ void InitSDL(int32_t samples);
 /// surface, exposure requests a frame, closing the window ends the program.
 void ProcessSDLEvents();
 
-/// One tick of the main window's 40 ms timer: runs the tick hooks, draws a
-/// frame if one was requested, then drains the drawing window's events.
+/// The drawing part of the main window's 40 ms timer tick: draws a frame if
+/// one was requested, then drains the drawing window's events.
 void FrameTick();

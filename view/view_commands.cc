@@ -1,7 +1,6 @@
 #include "view/view_commands.h"
 
 #include "platform/dialogs.h"
-#include "platform/tick_hooks.h"
 #include "scene/state.h"
 
 #include <algorithm>
@@ -21,10 +20,6 @@ constexpr double kOpacityOfLevel[kTransparencyLevels] = {1.0, 0.9, 0.8, 0.7, 0.6
 
 /// A drawing colour chosen while Idle was false, not yet given to Polygons.
 bool PendingRecolour = false;
-/// The tick hook that applies it is registered on first need.
-bool RecolourHookAdded = false;
-
-void RequestFrame() { NeedsRedraw.store(true, std::memory_order_release); }
 
 /// The colour of bytes r, g, b, each divided by 255 in double precision.
 TColor ColorOfBytes(uint8_t r, uint8_t g, uint8_t b) {
@@ -40,8 +35,8 @@ std::optional<int32_t> RunColorDialog(int32_t preset) {
 
 }  // namespace
 
-void ZoomCommand(double Step) {
-  Zoom = Zoom + Step;
+void ZoomCommand(double step) {
+  Zoom = Zoom + step;
   RequestFrame();
 }
 
@@ -59,10 +54,10 @@ bool FitState() {
   return false;
 }
 
-std::string TransparencyState(int Level) {
-  Level = std::clamp(Level, 0, kTransparencyLevels - 1);
-  Opacity = kOpacityOfLevel[Level];
-  DepthTestOn = Level == 0;
+std::string TransparencyState(int level) {
+  level = std::clamp(level, 0, kTransparencyLevels - 1);
+  Opacity = kOpacityOfLevel[level];
+  DepthTestOn = level == 0;
   return DepthTestOn ? kDisableDepthCaption : kEnableDepthCaption;
 }
 
@@ -79,32 +74,32 @@ std::string ToggleAxesCommand() {
   return caption;
 }
 
-void SplitColor(int32_t Value, uint8_t& Red, uint8_t& Green, uint8_t& Blue) {
-  Red = static_cast<uint8_t>(Value & 255);
-  Green = static_cast<uint8_t>((Value >> 8) & 255);
-  Blue = static_cast<uint8_t>((Value >> 16) & 255);
+void SplitColor(int32_t value, uint8_t& red, uint8_t& green, uint8_t& blue) {
+  red = static_cast<uint8_t>(value & 255);
+  green = static_cast<uint8_t>((value >> 8) & 255);
+  blue = static_cast<uint8_t>((value >> 16) & 255);
 }
 
-int32_t ColorToValue(const TColor& Color) {
+int32_t ColorToValue(const TColor& color) {
   const auto byte = [](double c) -> int32_t {
     if (!(c > 0)) return 0;  // also NaN
     if (c >= 1) return 255;
     return static_cast<int32_t>(std::lround(c * 255.0));
   };
-  return byte(Color.R) | (byte(Color.G) << 8) | (byte(Color.B) << 16);
+  return byte(color.R) | (byte(color.G) << 8) | (byte(color.B) << 16);
 }
 
-TColor ValueToColor(int32_t Value) {
+TColor ValueToColor(int32_t value) {
   uint8_t r, g, b;
-  SplitColor(Value, r, g, b);
+  SplitColor(value, r, g, b);
   return ColorOfBytes(r, g, b);
 }
 
-void RecolourPolygons(const TColor& C) {
+void RecolourPolygons(const TColor& c) {
   for (TPolygon& p : Polygons) {
-    p.R = C.R;
-    p.G = C.G;
-    p.B = C.B;
+    p.R = c.R;
+    p.G = c.G;
+    p.B = c.B;
   }
 }
 
@@ -121,10 +116,6 @@ void DrawColorCommand() {
     // The polygons belong to the running work; the frame tick gives them
     // the colour once it has ended.
     PendingRecolour = true;
-    if (!RecolourHookAdded) {
-      AddTickHook(ApplyPendingRecolour);
-      RecolourHookAdded = true;
-    }
   }
   RequestFrame();
 }

@@ -27,8 +27,8 @@ inline constexpr const char* kEnableDepthCaption = "Tiefenpuffer aktivieren";
 /// Number of entries of the menu "Transparenz" (levels 0.0 to 0.9).
 inline constexpr int kTransparencyLevels = 10;
 
-/// Adds Step to Zoom (no bound) and asks for a frame.
-void ZoomCommand(double Step);
+/// Adds step to Zoom (no bound) and asks for a frame.
+void ZoomCommand(double step);
 
 /// The state part of "Einpassen": Zoom := -3.75 times the largest half-width
 /// of the drawing box; FarPlane := 10 * MaxZ when that is larger (never
@@ -36,10 +36,10 @@ void ZoomCommand(double Step);
 /// Asks for no frame (the caller does, after the projection).
 bool FitState();
 
-/// The state part of a "Transparenz=0.<Level>" entry (Level 0 to 9): sets
-/// Opacity to 1 - Level/10 and DepthTestOn (on only for level 0). Returns
+/// The state part of a "Transparenz=0.<level>" entry (level 0 to 9): sets
+/// Opacity to 1 - level/10 and DepthTestOn (on only for level 0). Returns
 /// the matching caption of the depth-buffer entry. Asks for no frame.
-std::string TransparencyState(int Level);
+std::string TransparencyState(int level);
 
 /// The state part of the depth-buffer entry: flips DepthTestOn and returns
 /// the entry's new caption. Opacity is left alone. Asks for no frame.
@@ -51,13 +51,13 @@ std::string ToggleAxesCommand();
 
 /// One colour value of the colour dialog (red in the lowest byte, then
 /// green, then blue) split into its three bytes.
-void SplitColor(int32_t Value, uint8_t& Red, uint8_t& Green, uint8_t& Blue);
+void SplitColor(int32_t value, uint8_t& red, uint8_t& green, uint8_t& blue);
 
 /// The colour value of a dialog colour (components in [0, 1], each rounded
 /// to the nearest byte).
-int32_t ColorToValue(const TColor& Color);
+int32_t ColorToValue(const TColor& color);
 /// The dialog colour of a colour value (each byte / 255).
-TColor ValueToColor(int32_t Value);
+TColor ValueToColor(int32_t value);
 
 /// "Zeichenfarbe wählen": shows the colour dialog preset to (153, 127, 255).
 /// Cancelled: nothing changes, no frame. Otherwise DrawColor := the bytes
@@ -68,13 +68,13 @@ void DrawColorCommand();
 
 /// The recolour that DrawColorCommand left for later while Idle was false:
 /// applied (every polygon := DrawColor, alpha kept, a frame requested) when
-/// Idle is true; otherwise kept for a later tick. Runs as a tick hook.
+/// Idle is true; otherwise kept for a later tick. Runs on every frame tick.
 void ApplyPendingRecolour();
 /// True while a recolour waits for Idle.
 bool RecolourPending();
 
 /// Gives every polygon of Polygons the colour C, keeping its alpha.
-void RecolourPolygons(const TColor& C);
+void RecolourPolygons(const TColor& c);
 
 /// The state part of "Hintergrundfarbe wählen": shows the colour dialog
 /// preset to (204, 204, 204). Cancelled: nothing. Otherwise sets

@@ -10,8 +10,6 @@
 
 namespace {
 
-void RequestFrame() { NeedsRedraw.store(true, std::memory_order_release); }
-
 /// Switches OpenGL's depth test to match DepthTestOn.
 void ApplyDepthTest() {
   if (DepthTestOn)
@@ -27,8 +25,8 @@ void FitCommand() {
   RequestFrame();
 }
 
-std::string TransparencyCommand(int Level) {
-  std::string caption = TransparencyState(Level);
+std::string TransparencyCommand(int level) {
+  std::string caption = TransparencyState(level);
   ApplyDepthTest();
   RequestFrame();
   return caption;

@@ -11,9 +11,9 @@
 /// far plane grew.
 void FitCommand();
 
-/// "Transparenz=0.<Level>" (Level 0 to 9): Opacity and depth test. Returns
+/// "Transparenz=0.<level>" (level 0 to 9): Opacity and depth test. Returns
 /// the new caption of the depth-buffer entry.
-std::string TransparencyCommand(int Level);
+std::string TransparencyCommand(int level);
 
 /// The depth-buffer entry: switches the depth test. Returns the entry's new
 /// caption.

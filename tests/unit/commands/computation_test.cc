@@ -2,7 +2,7 @@
 
 #include "platform/fake_dialogs.h"
 #include "platform/random.h"
-#include "platform/tick_hooks.h"
+#include "commands/tick_jobs.h"
 #include "platform/worker_thread.h"
 #include "scene/state.h"
 #include "view/polygon_tree.h"
@@ -76,7 +76,7 @@ TEST_F(Computation, DefaultPolynomialGivesSixQuadrilaterals) {
   DrawColor = {0.25, 0.5, 0.75};
   RecordConvertedPolygons();
   const std::string typed = "  MAX{ 0 , X , Y , Z }";
-  Button1ClickCommand(typed);
+  StartComputation(typed);
   EXPECT_EQ(CurrentPolynomial, typed);  // the raw text, not its normal form
   ASSERT_TRUE(WaitForIdle());
 
@@ -116,7 +116,7 @@ TEST_F(Computation, FewerThanTwoDistinctTermsGiveNoPolygon) {
   for (const char* text : {"", "max{x}", "max{x, x, 1x}", ",;,"}) {
     ShowSomeSurface();
     NeedsRedraw.store(false);
-    Button1ClickCommand(text);
+    StartComputation(text);
     ASSERT_TRUE(WaitForIdle()) << text;
     EXPECT_TRUE(Polygons.empty()) << text;
     EXPECT_EQ(PolygonTree, nullptr) << text;
@@ -136,13 +136,13 @@ TEST_F(Computation, RequestsWhileRunningAreDropped) {
     entered.set_value();
     go.wait();
   });
-  Button1ClickCommand("max{0,x,y,z}");
+  StartComputation("max{0,x,y,z}");
   entered.get_future().wait();
   SetWorkerTestStep({});
 
   ASSERT_FALSE(Idle.load());
   ViewRotation[0] = {0, 0, 1};  // a dropped command would reset this
-  Button1ClickCommand("max{0,x}");
+  StartComputation("max{0,x}");
   int draws = 0;
   EXPECT_EQ(RandomPolynomialCommand(10, [&draws] { ++draws; return 0.5; }), std::nullopt);
   EXPECT_EQ(draws, 0);
@@ -172,7 +172,7 @@ TEST_F(Computation, RandomCommandTextRedrawsTheSameSurface) {
   ASSERT_FALSE(fromRandom.empty());
 
   ViewRotation[2] = {1, 0, 0};
-  Button1ClickCommand(*text);
+  StartComputation(*text);
   ASSERT_TRUE(WaitForIdle());
   EXPECT_EQ(ViewRotation[2].Z, 1);
   ASSERT_EQ(Converted.size(), fromRandom.size());
@@ -190,7 +190,7 @@ TEST_F(Computation, FailureInTheWorkerIsReleasedAndReported) {
   TScopedFakeDialogs dialogs;
   SetWorkerTestStep([] { throw std::bad_alloc(); });
   ShowSomeSurface();
-  Button1ClickCommand("max{0,x,y,z}");
+  StartComputation("max{0,x,y,z}");
   ASSERT_TRUE(WaitForIdle());
   EXPECT_TRUE(Polygons.empty());
   EXPECT_EQ(PolygonTree, nullptr);
@@ -198,17 +198,17 @@ TEST_F(Computation, FailureInTheWorkerIsReleasedAndReported) {
   EXPECT_TRUE(NeedsRedraw.load());
   EXPECT_TRUE(dialogs.Fake.Errors.empty());  // nothing is shown off the main thread
 
-  RunTickHooks();  // the frame tick shows it once
-  RunTickHooks();
+  RunTickJobs();  // the frame tick shows it once
+  RunTickJobs();
   ASSERT_EQ(dialogs.Fake.Errors.size(), 1u);
   EXPECT_EQ(dialogs.Fake.Errors[0], "Die Berechnung ist fehlgeschlagen.");
 
   // The program stays usable.
   SetWorkerTestStep({});
-  Button1ClickCommand("max{0,x,y,z}");
+  StartComputation("max{0,x,y,z}");
   ASSERT_TRUE(WaitForIdle());
   EXPECT_GE(Polygons.size(), 6u);
-  RunTickHooks();
+  RunTickJobs();
   EXPECT_EQ(dialogs.Fake.Errors.size(), 1u);
 }
 
@@ -225,7 +225,7 @@ TEST_F(Computation, ThreadThatCannotStartIsReported) {
   EXPECT_TRUE(Terms.empty());
   EXPECT_TRUE(Polygons.empty());
   EXPECT_TRUE(NeedsRedraw.load());
-  RunTickHooks();
+  RunTickJobs();
   ASSERT_EQ(dialogs.Fake.Errors.size(), 1u);
   EXPECT_EQ(dialogs.Fake.Errors[0], "Die Berechnung ist fehlgeschlagen.");
 }
@@ -240,7 +240,7 @@ TEST_F(Computation, FailureWhileFillingTheTermsIsReported) {
   EXPECT_EQ(RandomPolynomialCommand(10, failing), std::nullopt);
   EXPECT_TRUE(Idle.load());
   EXPECT_TRUE(Terms.empty());
-  RunTickHooks();
+  RunTickJobs();
   EXPECT_EQ(dialogs.Fake.Errors.size(), 1u);
 }
 
@@ -276,7 +276,7 @@ TEST_F(ComputationStack, Degree3RandomSurface) {
   ASSERT_TRUE(WaitForIdle());
   EXPECT_EQ(asked, WorkerStackSize);
   EXPECT_FALSE(Polygons.empty());
-  RunTickHooks();
+  RunTickJobs();
   EXPECT_TRUE(dialogs.Fake.Errors.empty());
 }
 
@@ -284,11 +284,11 @@ TEST_F(ComputationStack, HundredTwentyTerms) {
   TScopedFakeDialogs dialogs;
   std::size_t asked = 0;
   UseRealThreadRecordingStack(&asked);
-  Button1ClickCommand(ManyTermPolynomial(120));
+  StartComputation(ManyTermPolynomial(120));
   ASSERT_TRUE(WaitForIdle());
   EXPECT_EQ(asked, WorkerStackSize);
   EXPECT_GT(Polygons.size(), 100u);
-  RunTickHooks();
+  RunTickJobs();
   EXPECT_TRUE(dialogs.Fake.Errors.empty());
 }
 

@@ -3,7 +3,7 @@
 #include "tests/unit/formats/file_test_support.h"
 #include "formats/polygon_text_file.h"
 #include "formats/surface_file.h"
-#include "platform/tick_hooks.h"
+#include "commands/tick_jobs.h"
 
 #include <stdexcept>
 
@@ -29,7 +29,6 @@ protected:
   }
   ~Commands() override {
     ClearPendingSaves();
-    ClearTickHooks();
   }
   void Save(const std::optional<std::string>& answer) {
     fake_.SaveAnswers.push_back(answer);
@@ -134,27 +133,26 @@ TEST_F(Commands, MissingExportWritesNothingAndFailuresAreReported) {
 }
 
 TEST_F(Commands, SaveDuringAComputationWaitsForIdle) {
-  AddTickHook(RunPendingSaves);
   Polygons = {Triangle()};
   Idle = false;
   Save(dir_.File("spaeter.txt"));
   Save(dir_.File("spaeter.png"));
   EXPECT_TRUE(SavePending());
   EXPECT_TRUE(NeedsRedraw);
-  RunTickHooks();
+  RunTickJobs();
   EXPECT_FALSE(std::filesystem::exists(dir_.File("spaeter.txt")));
   EXPECT_TRUE(written_.empty());
   // The computation ends with a new surface, which is what gets written.
   Polygons = {Triangle(5), Triangle(6)};
   Idle = true;
   NeedsRedraw = false;
-  RunTickHooks();
+  RunTickJobs();
   EXPECT_FALSE(SavePending());
   EXPECT_TRUE(NeedsRedraw);
   EXPECT_EQ(ReadBytes(dir_.File("spaeter.txt")),
             PolygonTextLine(Polygons[0]) + "\n" + PolygonTextLine(Polygons[1]) + "\n");
   EXPECT_EQ(written_, "PNG:" + dir_.File("spaeter.png") + ";");
-  RunTickHooks();
+  RunTickJobs();
   EXPECT_EQ(written_, "PNG:" + dir_.File("spaeter.png") + ";");
 }
 

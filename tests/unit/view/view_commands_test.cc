@@ -1,7 +1,7 @@
 #include "view/view_commands.h"
 
 #include "platform/fake_dialogs.h"
-#include "platform/tick_hooks.h"
+#include "commands/tick_jobs.h"
 #include "scene/state.h"
 
 #include <gtest/gtest.h>
@@ -209,7 +209,7 @@ TEST_F(ViewCommandsTest, DrawColourDuringAComputationWaitsForIdleOnTheTick) {
   EXPECT_TRUE(RecolourPending());
 
   NeedsRedraw.store(false);
-  RunTickHooks();
+  ApplyPendingRecolour();
   EXPECT_EQ(Polygons[1].R, 0.9) << "still running";
   EXPECT_TRUE(RecolourPending());
   EXPECT_FALSE(NeedsRedraw.load());
@@ -218,7 +218,7 @@ TEST_F(ViewCommandsTest, DrawColourDuringAComputationWaitsForIdleOnTheTick) {
   Polygons.resize(1);
   Polygons[0].Alpha = 0.5;
   Idle.store(true);
-  RunTickHooks();
+  ApplyPendingRecolour();
   EXPECT_FALSE(RecolourPending());
   EXPECT_EQ(Polygons[0].R, 0x99 / 255.0);
   EXPECT_EQ(Polygons[0].G, 0x66 / 255.0);
@@ -228,7 +228,7 @@ TEST_F(ViewCommandsTest, DrawColourDuringAComputationWaitsForIdleOnTheTick) {
 
   // Once applied, later ticks leave polygons alone.
   Polygons[0].R = 0.0;
-  RunTickHooks();
+  ApplyPendingRecolour();
   EXPECT_EQ(Polygons[0].R, 0.0);
   EXPECT_FALSE(NeedsRedraw.load());
 }

@@ -1,0 +1,12 @@
+#include "commands/tick_jobs.h"
+
+#include "commands/computation.h"
+#include "commands/load_save_commands.h"
+#include "view/view_commands.h"
+
+void RunTickJobs() {
+  // The saves first: they write the surface as the finished work left it.
+  RunPendingSaves();
+  ApplyPendingRecolour();
+  ReportComputationFailure();
+}
