@@ -1,9 +1,9 @@
 #include "surface/exact_pipeline.h"
 
 #include "cells_test_util.h"
+#include "rational_double_description.h"
 #include "surface/cell_polygons.h"
 #include "surface/cell_systems.h"
-#include "surface/double_description.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,8 @@ TEST(ExactPipelineTest, DuplicatesAreRemovedBeforeThePairsAreFormed) {
 namespace {
 
 // The pipeline built from the rational routines alone, cut by cut with the
-// adjacency test that recomputes every dot product.
+// adjacency test that recomputes every dot product. A cell of fewer than
+// three vertices gives no polygon and is left empty, as the program does.
 TBVertexListList ReferenceCells(const TBVectorList& terms, int32_t mx, int32_t my, int32_t mz) {
   TBVectorList unique = terms;
   RemoveDuplicateTerms(unique);
@@ -55,10 +56,9 @@ TBVertexListList ReferenceCells(const TBVectorList& terms, int32_t mx, int32_t m
   BuildCellSystems(unique, systems, mx, my, mz);
   TBVertexListList cells;
   for (const TBVectorList& s : systems) {
-    TBVectorList gens;
-    InitBoxCone(gens, mx, my, mz);
-    for (size_t r = 4; r < s.size(); ++r) CutByHalfspace(gens, s[r], s, static_cast<int32_t>(r));
+    TBVectorList gens = rational_dd::Straightforward(s, mx, my, mz);
     cells.push_back(GeneratorsToVertices(gens));
+    if (cells.back().size() < 3) cells.back().clear();
     OrderPolygonVertices(cells.back());
   }
   return cells;
