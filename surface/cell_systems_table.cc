@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -162,6 +163,12 @@ TCellRowTable::TCellRowTable(const TBVectorList& terms, int32_t maxX, int32_t ma
     lineCount_ = static_cast<int32_t>(lineIds.size());
   }
   AddRayClasses(lineOfRow, signOfRow);
+  gradients_.resize(3 * n_);
+  for (size_t a = 0; a < n_; ++a) {
+    gradients_[3 * a] = terms[a].X.ToDouble();
+    gradients_[3 * a + 1] = terms[a].Y.ToDouble();
+    gradients_[3 * a + 2] = terms[a].Z.ToDouble();
+  }
 }
 
 void TCellRowTable::AddRayClasses(const std::vector<int32_t>& lineOfRow,
@@ -218,7 +225,16 @@ void TCellRowTable::RegionRows(size_t i, std::vector<int32_t>& out,
     return rayPlace_[static_cast<size_t>(ray)];
   };
   for (int32_t r = 0; r < static_cast<int32_t>(kBoxRowCount); ++r) take(r);
+  // Terms with the nearest gradients first: they are the likely neighbours,
+  // so the region shrinks early and most later rows cut nothing.
+  order_.clear();
   for (size_t l = 0; l < n_; ++l) {
-    if (l != i) placeOfTerm[l] = take(DiffIndex(i, l));
+    if (l == i) continue;
+    const double d = std::fabs(gradients_[3 * l] - gradients_[3 * i]) +
+                     std::fabs(gradients_[3 * l + 1] - gradients_[3 * i + 1]) +
+                     std::fabs(gradients_[3 * l + 2] - gradients_[3 * i + 2]);
+    order_.emplace_back(d, static_cast<uint32_t>(l));
   }
+  std::sort(order_.begin(), order_.end());
+  for (const auto& [distance, l] : order_) placeOfTerm[l] = take(DiffIndex(i, l));
 }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 /// Shared row table of one computation.
@@ -34,9 +35,9 @@ public:
   void SystemRows(size_t i, size_t j, std::vector<int32_t>& out);
 
   /// The row indices of the region of term i (the box points where no term
-  /// is larger than term i): box rows, then Ti - Tl for every l other than i
-  /// in increasing order, without rows that are positive multiples of an
-  /// earlier one. PlaceOfTerm[l] := the place in Out of the row Ti - Tl or of
+  /// is larger than term i): box rows, then Ti - Tl for every l other than i,
+  /// the terms with the nearest gradients first, without rows that are
+  /// positive multiples of an earlier one. PlaceOfTerm[l] := the place in Out of the row Ti - Tl or of
   /// the earlier row it is a positive multiple of (-1 for l = i).
   void RegionRows(size_t i, std::vector<int32_t>& out, std::vector<int32_t>& placeOfTerm);
 
@@ -56,5 +57,7 @@ private:
   int32_t lineCount_ = 0;
   std::vector<uint32_t> rayStamp_;
   std::vector<int32_t> rayPlace_;
+  std::vector<double> gradients_;
+  std::vector<std::pair<double, uint32_t>> order_;
   uint32_t stamp_ = 0;
 };
