@@ -220,15 +220,21 @@ TEngineResult TCutEngine<Arith>::Solve(const TEngineRows<Coord>& sys) {
     const size_t nw = n / 64;
     const uint64_t nbit = uint64_t{1} << (n % 64);
     if (dots_.size() < count_) dots_.resize(count_);
+    // Most rows leave every generator strictly inside: then the cut changes
+    // nothing, and the lists are not formed.
+    bool inside = true;
+    for (size_t g = 0; g < count_; ++g) {
+      arith_.DotRow(dots_[g], h, &gens_[4 * g]);
+      inside &= Arith::Sign(dots_[g]) > 0;
+    }
+    if (inside) continue;
     pos_.clear();
     neg_.clear();
     zero_.clear();
     for (size_t g = 0; g < count_; ++g) {
-      arith_.DotRow(dots_[g], h, &gens_[4 * g]);
       const int s = Arith::Sign(dots_[g]);
       (s > 0 ? pos_ : s < 0 ? neg_ : zero_).push_back(static_cast<uint32_t>(g));
     }
-    if (neg_.empty() && zero_.empty()) continue;  // every generator strictly inside
 
     // Count the new generators first, so the next list is sized once.
     size_t extra = 0;
