@@ -4,6 +4,8 @@
 /// program's integer engine and its region test must equal.
 
 #include "exact/bvector.h"
+#include "surface/cell_polygons.h"
+#include "surface/cell_systems.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -128,6 +130,25 @@ inline TBVectorList Straightforward(const TBVectorList& system, int32_t mx, int3
     CutByHalfspace(gens, system[r], system, static_cast<int32_t>(r));
   }
   return gens;
+}
+
+/// The whole computation by the rational method: duplicates removed, one
+/// cell per pair in pair order, its vertices in polygon order. A cell of
+/// fewer than three vertices gives no polygon and is left empty, as the
+/// program does.
+inline TBVertexListList Cells(const TBVectorList& terms, int32_t mx, int32_t my, int32_t mz) {
+  TBVectorList unique = terms;
+  RemoveDuplicateTerms(unique);
+  TBVectorListList systems;
+  BuildCellSystems(unique, systems, mx, my, mz);
+  TBVertexListList cells;
+  for (const TBVectorList& s : systems) {
+    TBVectorList gens = Straightforward(s, mx, my, mz);
+    cells.push_back(GeneratorsToVertices(gens));
+    if (cells.back().size() < 3) cells.back().clear();
+    OrderPolygonVertices(cells.back());
+  }
+  return cells;
 }
 
 }  // namespace rational_dd

@@ -74,23 +74,6 @@ TBVertexListList ReferenceCells(const TBVectorList& terms, int32_t mx, int32_t m
   return cells;
 }
 
-/// The straightforward rational method, cell by cell, with cells of fewer
-/// than three vertices emptied.
-TBVertexListList RationalCells(const TBVectorList& terms, int32_t mx, int32_t my, int32_t mz) {
-  TBVectorList unique = terms;
-  RemoveDuplicateTerms(unique);
-  TBVectorListList systems;
-  BuildCellSystems(unique, systems, mx, my, mz);
-  TBVertexListList cells;
-  for (const TBVectorList& s : systems) {
-    TBVectorList gens = rational_dd::Straightforward(s, mx, my, mz);
-    cells.push_back(GeneratorsToVertices(gens));
-    if (cells.back().size() < 3) cells.back().clear();
-    OrderPolygonVertices(cells.back());
-  }
-  return cells;
-}
-
 /// Empty when the two cell lists are equal bit for bit, else where they differ.
 std::string Difference(const TBVertexListList& got, const TBVertexListList& want) {
   if (got.size() != want.size()) {
@@ -189,7 +172,7 @@ TEST(ReferenceEqualityTest, EqualsTheRationalMethodOnTheBenchFamilies) {
   for (int degree = 2; degree <= (slow ? 4 : 3); ++degree) {
     const TBVectorList terms = RandomPolynomial(rng, degree, degree, 1000, TKind::kSmooth);
     for (int32_t box : {200, 9, 2}) {
-      const TBVertexListList want = RationalCells(terms, box, box + 1, box + 2);
+      const TBVertexListList want = rational_dd::Cells(terms, box, box + 1, box + 2);
       EXPECT_EQ(Difference(ComputeExactCells(terms, box, box + 1, box + 2), want), "")
           << "smooth degree " << degree << " box " << box;
       for (const TBVertexList& c : want) polygons += c.empty() ? 0 : 1;
@@ -200,7 +183,7 @@ TEST(ReferenceEqualityTest, EqualsTheRationalMethodOnTheBenchFamilies) {
     const TBVectorList terms =
         RandomPolynomial(rng, 36, 12, count, round % 2 ? TKind::kDecimals : TKind::kIntegers);
     const int32_t box = round % 3 == 0 ? 300 : 3 + round;
-    const TBVertexListList want = RationalCells(terms, box, box, box);
+    const TBVertexListList want = rational_dd::Cells(terms, box, box, box);
     EXPECT_EQ(Difference(ComputeExactCells(terms, box, box, box), want), "")
         << "sparse round " << round;
     for (const TBVertexList& c : want) polygons += c.empty() ? 0 : 1;
