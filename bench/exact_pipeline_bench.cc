@@ -4,7 +4,9 @@
 // monomial x^a y^b z^c with a + b + c <= d and strictly concave constants),
 // dense surfaces with random constants, sparse surfaces (40 random monomials
 // with exponents up to 12) and the random degree-2/3 surfaces of the
-// random-polynomial command.
+// random-polynomial command. On a shared machine compare with
+//   exact_pipeline_bench --benchmark_repetitions=3
+//     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include "bench/bench_families.h"
 #include "surface/random_polynomial.h"
 
