@@ -1,68 +1,80 @@
-// Whole exact pipeline (duplicates, cell systems, double description,
-// vertex order) on dense polynomials: every monomial x^a y^b z^c with
-// a + b + c <= d, d = 2..7, in two families.
-#include "surface/exact_pipeline.h"
+// The whole computation of a surface (parse, exact cells, polygons, ordering
+// tree) with the frozen earlier cell computation ("Old") and the program's
+// ("New"), side by side in one run. Families: dense smooth surfaces (every
+// monomial x^a y^b z^c with a + b + c <= d and strictly concave constants),
+// dense surfaces with random constants, sparse surfaces (40 random monomials
+// with exponents up to 12) and the random degree-2/3 surfaces of the
+// random-polynomial command. On a shared machine compare with
+//   exact_pipeline_bench --benchmark_repetitions=3
+//     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+#include "bench/bench_families.h"
+#include "surface/random_polynomial.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <random>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
-/// Random constants in -20..19 from a fixed seed; box 40.
-TBVectorList RandomFamily(int d) {
-  std::mt19937 gen(12345u + static_cast<unsigned>(d));
-  std::uniform_int_distribution<int> constant(-20, 19);
-  TBVectorList terms;
-  for (int a = 0; a <= d; ++a)
-    for (int b = 0; a + b <= d; ++b)
-      for (int c = 0; a + b + c <= d; ++c) terms.push_back(MakeBVector(a, b, c, constant(gen)));
-  return terms;
-}
+using namespace bench_families;
 
-/// Strictly concave constants, so every term takes part; box 200.
-TBVectorList SmoothFamily(int d) {
-  TBVectorList terms;
-  for (int a = 0; a <= d; ++a)
-    for (int b = 0; a + b <= d; ++b)
-      for (int c = 0; a + b + c <= d; ++c) {
-        const int e = d - a - b - c;
-        const int k = -(10 * (a * a + b * b + c * c + e * e) + a * b + 2 * a * c + 3 * b * c);
-        terms.push_back(MakeBVector(a, b, c, k));
-      }
-  return terms;
-}
-
-void Run(benchmark::State& state, const TBVectorList& terms, int32_t box) {
-  size_t pairs = 0, nonEmpty = 0, polygons = 0;
+/// Times the whole computation of the given texts, one after the other.
+void Run(benchmark::State& state, const std::vector<std::string>& texts, int32_t box,
+         TEngine engine) {
+  TSurfaceSize size;
   for (auto _ : state) {
-    TBVertexListList cells = ComputeExactCells(terms, box, box, box);
-    pairs = cells.size();
-    nonEmpty = polygons = 0;
-    for (const TBVertexList& c : cells) {
-      if (!c.empty()) ++nonEmpty;
-      if (c.size() > 2) ++polygons;
+    for (const std::string& text : texts) {
+      size = WholeComputation(text, box, engine);
+      benchmark::DoNotOptimize(PolygonTree.get());
     }
-    benchmark::DoNotOptimize(cells);
   }
-  state.counters["terms"] = static_cast<double>(terms.size());
-  state.counters["pairs"] = static_cast<double>(pairs);
-  state.counters["nonempty"] = static_cast<double>(nonEmpty);
-  state.counters["polygons"] = static_cast<double>(polygons);
+  state.counters["pairs"] = static_cast<double>(size.pairs);
+  state.counters["2cells"] = static_cast<double>(size.polygons);
+  ReleaseWholeComputation();
 }
 
-void BM_RandomFamily(benchmark::State& state) {
-  Run(state, RandomFamily(static_cast<int>(state.range(0))), 40);
+template <TEngine E>
+void BM_Smooth(benchmark::State& state) {
+  Run(state, {SmoothFamily(static_cast<int>(state.range(0)))}, 200, E);
 }
 
-void BM_SmoothFamily(benchmark::State& state) {
-  Run(state, SmoothFamily(static_cast<int>(state.range(0))), 200);
+template <TEngine E>
+void BM_RandomConstants(benchmark::State& state) {
+  Run(state, {RandomFamily(static_cast<int>(state.range(0)))}, 40, E);
+}
+
+template <TEngine E>
+void BM_Sparse(benchmark::State& state) {
+  Run(state, {SparseFamily(static_cast<int>(state.range(0)))}, 200, E);
+}
+
+/// The random-polynomial command's surfaces (10 terms of degree 2, 20 of
+/// degree 3), eight fixed seeds per run; box 40.
+template <TEngine E>
+void BM_RandomCommand(benchmark::State& state) {
+  const int termCount = static_cast<int>(state.range(0));
+  std::mt19937 gen(4242u + static_cast<unsigned>(termCount));
+  std::uniform_real_distribution<double> uniform(0.0, 1.0);
+  const std::function<double()> random = [&] { return uniform(gen); };
+  std::vector<std::string> texts;
+  for (int k = 0; k < 8; ++k) {
+    TBVectorList scratch;
+    texts.push_back(MakeRandomPolynomial(termCount, random, scratch));
+  }
+  Run(state, texts, 40, E);
 }
 
 }  // namespace
 
-BENCHMARK(BM_RandomFamily)->DenseRange(2, 7)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SmoothFamily)->DenseRange(2, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Smooth<TEngine::kOld>)->Name("Smooth/Old")->DenseRange(2, 9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Smooth<TEngine::kNew>)->Name("Smooth/New")->DenseRange(2, 9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RandomConstants<TEngine::kOld>)->Name("RandomConstants/Old")->DenseRange(2, 9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RandomConstants<TEngine::kNew>)->Name("RandomConstants/New")->DenseRange(2, 9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sparse<TEngine::kOld>)->Name("Sparse/Old")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sparse<TEngine::kNew>)->Name("Sparse/New")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RandomCommand<TEngine::kOld>)->Name("RandomCommand/Old")->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RandomCommand<TEngine::kNew>)->Name("RandomCommand/New")->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -32,23 +32,8 @@ TBruch& TBruch::operator=(TBruch&& other) noexcept {
 
 TBruch::~TBruch() { mpq_clear(q_); }
 
-TBruch TBruch::CreateInt(int32_t n) { return TBruch(n, 1); }
-
-TBruch TBruch::CreateFraction(mpz_srcptr num, mpz_srcptr den) {
-  TBruch b;
-  b.SetFraction(num, den);
-  return b;
-}
-
-TBruch TBruch::CreateMpz(mpz_srcptr z) {
-  TBruch b;
-  mpq_set_z(b.q_, z);
-  return b;
-}
-
 double TBruch::ToDouble() const { return mpq_get_d(q_); }
 bool TBruch::IsZero() const { return mpq_sgn(q_) == 0; }
-bool TBruch::IsPositive() const { return mpq_sgn(q_) > 0; }
 bool TBruch::IsNegative() const { return mpq_sgn(q_) < 0; }
 int TBruch::Sign() const { return mpq_sgn(q_); }
 
@@ -80,7 +65,6 @@ void TBruch::MulInt(int32_t n) {
 void TBruch::Divide(const TBruch& other) { mpq_div(q_, q_, other.q_); }
 void TBruch::Add(const TBruch& other) { mpq_add(q_, q_, other.q_); }
 void TBruch::Subtract(const TBruch& other) { mpq_sub(q_, q_, other.q_); }
-void TBruch::Negate() { mpq_neg(q_, q_); }
 
 void TBruch::SetRatio(int32_t num, int32_t den) {
   mpq_set_si(q_, num, static_cast<unsigned long>(den));
@@ -93,18 +77,6 @@ void TBruch::SetFraction(mpz_srcptr num, mpz_srcptr den) {
   mpq_canonicalize(q_);
 }
 
-void TBruch::MulFraction(mpz_srcptr num, mpz_srcptr den) {
-  TBruch f = CreateFraction(num, den);
-  Mul(f);
-}
-
-void TBruch::MulMpz(mpz_srcptr z) {
-  TBruch f = CreateMpz(z);
-  Mul(f);
-}
-
-void TBruch::GetNumerator(mpz_ptr out) const { mpz_set(out, mpq_numref(q_)); }
-void TBruch::GetDenominator(mpz_ptr out) const { mpz_set(out, mpq_denref(q_)); }
 
 std::string TBruch::ToString() const {
   // mpq_get_str gives "num" for integers; always show the slash form.

@@ -12,31 +12,23 @@
 /// pair; no value the program reads depends on the form.
 class TBruch {
 public:
-  /// The number 0/1 (CreateZero).
+  /// The number 0/1.
   TBruch();
   /// Num/Den with Den positive (CreateRatio).
   TBruch(int32_t num, int32_t den);
-  /// A copy of Other (CreateCopy).
+  /// A copy of Other.
   TBruch(const TBruch& other);
   TBruch(TBruch&& other) noexcept;
   TBruch& operator=(const TBruch& other);
   TBruch& operator=(TBruch&& other) noexcept;
   ~TBruch();
 
-  static TBruch CreateZero() { return TBruch(); }
+  /// Num/Den with Den positive, as a new number.
   static TBruch CreateRatio(int32_t num, int32_t den) { return TBruch(num, den); }
-  static TBruch CreateCopy(const TBruch& other) { return TBruch(other); }
-  /// N/1 from a 32-bit integer.
-  static TBruch CreateInt(int32_t n);
-  /// Num/Den from two GMP integers (Den not zero).
-  static TBruch CreateFraction(mpz_srcptr num, mpz_srcptr den);
-  /// The integer Z as a rational.
-  static TBruch CreateMpz(mpz_srcptr z);
 
   /// The value as a double, rounded toward zero.
   double ToDouble() const;
   bool IsZero() const;
-  bool IsPositive() const;
   bool IsNegative() const;
   /// Sign of the value: -1, 0 or 1.
   int Sign() const;
@@ -52,17 +44,10 @@ public:
   void Divide(const TBruch& other);
   void Add(const TBruch& other);
   void Subtract(const TBruch& other);
-  void Negate();
   void SetRatio(int32_t num, int32_t den);
   /// Sets the value to numerator/denominator; the denominator must not be zero.
   void SetFraction(mpz_srcptr num, mpz_srcptr den);
-  void MulFraction(mpz_srcptr num, mpz_srcptr den);
-  void MulMpz(mpz_srcptr z);
 
-  /// Writes the numerator into Out (an initialised GMP integer).
-  void GetNumerator(mpz_ptr out) const;
-  /// Writes the denominator into Out (an initialised GMP integer).
-  void GetDenominator(mpz_ptr out) const;
   /// "num/den" in decimal.
   std::string ToString() const;
 

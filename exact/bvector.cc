@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+namespace {
+
+// One double as an exact number (see MakeBVector).
 TBruch MakeBruch(double v) {
   if (!std::isfinite(v)) return TBruch();
   // The product is rounded once to a 64-bit significand (x87 extended).
@@ -33,6 +36,8 @@ TBruch MakeBruch(double v) {
   return b;
 }
 
+}  // namespace
+
 TBVector MakeBVector(double vx, double vy, double vz, double vw) {
   return TBVector{MakeBruch(vx), MakeBruch(vy), MakeBruch(vz), MakeBruch(vw)};
 }
@@ -56,16 +61,6 @@ TBruch DotBVector(const TBVector& a, const TBVector& b) {
   mpq_mul(t.Raw(), a.Z.Raw(), b.Z.Raw());
   sum.Add(t);
   mpq_mul(t.Raw(), a.W.Raw(), b.W.Raw());
-  sum.Add(t);
-  return sum;
-}
-
-TBruch DotBVertex(const TBVertex& a, const TBVertex& b) {
-  TBruch sum = a.X.Times(b.X);
-  TBruch t;
-  mpq_mul(t.Raw(), a.Y.Raw(), b.Y.Raw());
-  sum.Add(t);
-  mpq_mul(t.Raw(), a.Z.Raw(), b.Z.Raw());
   sum.Add(t);
   return sum;
 }
@@ -96,19 +91,6 @@ void ScaleBVertexInt(int32_t n, TBVertex& p) {
   p.Z.MulInt(n);
 }
 
-void ScaleBVectorMpz(mpz_srcptr z, TBVector& v) {
-  v.X.MulMpz(z);
-  v.Y.MulMpz(z);
-  v.Z.MulMpz(z);
-  v.W.MulMpz(z);
-}
-
-void ScaleBVertexMpz(mpz_srcptr z, TBVertex& p) {
-  p.X.MulMpz(z);
-  p.Y.MulMpz(z);
-  p.Z.MulMpz(z);
-}
-
 void AddBVector(TBVector& a, const TBVector& b) {
   a.X.Add(b.X);
   a.Y.Add(b.Y);
@@ -120,21 +102,6 @@ void AddBVertex(TBVertex& a, const TBVertex& b) {
   a.X.Add(b.X);
   a.Y.Add(b.Y);
   a.Z.Add(b.Z);
-}
-
-TBruch NormL1BVector(const TBVector& v) {
-  TBruch sum = v.X.Abs();
-  sum.Add(v.Y.Abs());
-  sum.Add(v.Z.Abs());
-  sum.Add(v.W.Abs());
-  return sum;
-}
-
-TBruch NormL1BVertex(const TBVertex& p) {
-  TBruch sum = p.X.Abs();
-  sum.Add(p.Y.Abs());
-  sum.Add(p.Z.Abs());
-  return sum;
 }
 
 namespace {

@@ -25,17 +25,9 @@ using TBVertexList = std::vector<TBVertex>;
 using TBVectorListList = std::vector<TBVectorList>;
 using TBVertexListList = std::vector<TBVertexList>;
 
-/// A deep copy (value types copy deeply; kept for the names the code uses).
-inline TBVector CopyBVector(const TBVector& v) { return v; }
-inline TBVector CopyBVector2(const TBVector& v) { return v; }
-inline TBVector CopyBVector3(const TBVector& v) { return v; }
-inline TBVertex CopyBVertex(const TBVertex& p) { return p; }
-
-/// One double as an exact number: trunc(100000 * v) formed in extended
-/// precision, over 100000. A product outside the 32-bit range is carried
-/// exactly; a non-finite v gives 0.
-TBruch MakeBruch(double v);
-/// The four doubles as an exact vector, each through MakeBruch, X first.
+/// The four doubles as an exact vector, X first; each component is
+/// trunc(100000 * v) formed in extended precision, over 100000. A product
+/// outside the 32-bit range is carried exactly; a non-finite v gives 0.
 TBVector MakeBVector(double vx, double vy, double vz, double vw);
 
 /// The affine point (x/w, y/w, z/w) of V when V.W is not zero; V's X, Y, Z
@@ -44,22 +36,13 @@ bool BVectorToBVertex(TBVector& v, TBVertex& p);
 
 /// A.X*B.X + A.Y*B.Y + A.Z*B.Z + A.W*B.W.
 TBruch DotBVector(const TBVector& a, const TBVector& b);
-/// A.X*B.X + A.Y*B.Y + A.Z*B.Z.
-TBruch DotBVertex(const TBVertex& a, const TBVertex& b);
 
 void ScaleBVector(const TBruch& s, TBVector& v);
 void ScaleBVertex(const TBruch& s, TBVertex& p);
 void ScaleBVectorInt(int32_t n, TBVector& v);
 void ScaleBVertexInt(int32_t n, TBVertex& p);
-void ScaleBVectorMpz(mpz_srcptr z, TBVector& v);
-void ScaleBVertexMpz(mpz_srcptr z, TBVertex& p);
 void AddBVector(TBVector& a, const TBVector& b);
 void AddBVertex(TBVertex& a, const TBVertex& b);
-
-/// |X| + |Y| + |Z| + |W|.
-TBruch NormL1BVector(const TBVector& v);
-/// |X| + |Y| + |Z|.
-TBruch NormL1BVertex(const TBVertex& p);
 
 /// Divides V by its last non-zero component (which becomes 1).
 void NormalizeBVectorByLast(TBVector& v);
@@ -68,14 +51,9 @@ void NormalizeBVectorByLastAbs(TBVector& v);
 /// Divides P by the absolute value of its last non-zero component.
 void NormalizeBVertexByLastAbs(TBVertex& p);
 
-/// True when the L1 norm of V is zero.
+/// True when every component of V is zero.
 bool IsZeroBVector(const TBVector& v);
 bool IsZeroBVertex(const TBVertex& p);
 /// True when A - B is the zero vector.
 bool EqualBVector(const TBVector& a, const TBVector& b);
 bool EqualBVertex(const TBVertex& a, const TBVertex& b);
-
-/// No-ops kept for the names of the release steps: value types free themselves.
-inline void FreeBVector(TBVector&) {}
-inline void FreeBVector2(TBVector&) {}
-inline void FreeBVertex(TBVertex&) {}

@@ -1,23 +1,14 @@
 #include "formats/text_number.h"
 
-#include <gmp.h>
+#include "exact/big_int.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-/// A GMP integer for the lifetime of one conversion.
-struct TMpz {
-  mpz_t v;
-  TMpz() { mpz_init(v); }
-  ~TMpz() { mpz_clear(v); }
-  TMpz(const TMpz&) = delete;
-  TMpz& operator=(const TMpz&) = delete;
-};
-
 /// Decimal digits of Z (Z > 0).
-std::string Digits(const mpz_t z) {
+std::string Digits(mpz_srcptr z) {
   std::string s(mpz_sizeinbase(z, 10) + 2, '\0');
   mpz_get_str(s.data(), 10, z);
   s.resize(std::char_traits<char>::length(s.c_str()));
@@ -41,36 +32,36 @@ void AppendTextNumber(std::string& out, double value, int decimals) {
 
   // Number of integer digits k (0 below 1): the places kept are
   // min(decimals, 16 - k), negative when integer digits must be rounded too.
-  TMpz whole;
-  mpz_set_d(whole.v, magnitude);
-  const int k = mpz_sgn(whole.v) == 0 ? 0 : static_cast<int>(Digits(whole.v).size());
+  TBigInt whole;
+  mpz_set_d(whole.Raw(), magnitude);
+  const int k = mpz_sgn(whole.Raw()) == 0 ? 0 : static_cast<int>(Digits(whole.Raw()).size());
   const int kept = std::min(decimals, kTextSignificantDigits - k);
 
   // magnitude = mant * 2^exp exactly; scaled = magnitude * 10^kept as the
   // fraction num / den; rounded = floor((2 num + den) / (2 den)).
   int exp = 0;
   const double mant = std::frexp(magnitude, &exp);
-  TMpz num, den, ten, rounded;
-  mpz_set_d(num.v, std::ldexp(mant, 53));  // exact: 53-bit integer
+  TBigInt num, den, ten, rounded;
+  mpz_set_d(num.Raw(), std::ldexp(mant, 53));  // exact: 53-bit integer
   exp -= 53;
-  mpz_set_ui(den.v, 1);
+  mpz_set_ui(den.Raw(), 1);
   if (exp >= 0) {
-    mpz_mul_2exp(num.v, num.v, static_cast<mp_bitcnt_t>(exp));
+    mpz_mul_2exp(num.Raw(), num.Raw(), static_cast<mp_bitcnt_t>(exp));
   } else {
-    mpz_mul_2exp(den.v, den.v, static_cast<mp_bitcnt_t>(-exp));
+    mpz_mul_2exp(den.Raw(), den.Raw(), static_cast<mp_bitcnt_t>(-exp));
   }
-  mpz_ui_pow_ui(ten.v, 10, static_cast<unsigned long>(kept >= 0 ? kept : -kept));
+  mpz_ui_pow_ui(ten.Raw(), 10, static_cast<unsigned long>(kept >= 0 ? kept : -kept));
   if (kept >= 0) {
-    mpz_mul(num.v, num.v, ten.v);
+    mpz_mul(num.Raw(), num.Raw(), ten.Raw());
   } else {
-    mpz_mul(den.v, den.v, ten.v);
+    mpz_mul(den.Raw(), den.Raw(), ten.Raw());
   }
-  mpz_mul_2exp(num.v, num.v, 1);
-  mpz_add(num.v, num.v, den.v);
-  mpz_mul_2exp(den.v, den.v, 1);
-  mpz_fdiv_q(rounded.v, num.v, den.v);
+  mpz_mul_2exp(num.Raw(), num.Raw(), 1);
+  mpz_add(num.Raw(), num.Raw(), den.Raw());
+  mpz_mul_2exp(den.Raw(), den.Raw(), 1);
+  mpz_fdiv_q(rounded.Raw(), num.Raw(), den.Raw());
 
-  std::string digits = mpz_sgn(rounded.v) == 0 ? std::string("0") : Digits(rounded.v);
+  std::string digits = mpz_sgn(rounded.Raw()) == 0 ? std::string("0") : Digits(rounded.Raw());
   if (kept >= 0) {
     const size_t places = static_cast<size_t>(kept);
     if (digits.size() < places + 1) digits.insert(0, places + 1 - digits.size(), '0');

@@ -36,13 +36,10 @@ void RemoveDuplicateTerms(TBVectorList& terms) {
 TBVectorList MakeBoxRows(int32_t maxX, int32_t maxY, int32_t maxZ) {
   TBVectorList rows;
   rows.reserve(kBoxRowCount);
-  rows.push_back(MakeBVector(-1, 0, 0, maxX));
-  rows.push_back(MakeBVector(0, -1, 0, maxY));
-  rows.push_back(MakeBVector(0, 0, -1, maxZ));
-  rows.push_back(MakeBVector(0, 0, 0, 1));
-  rows.push_back(MakeBVector(1, 0, 0, maxX));
-  rows.push_back(MakeBVector(0, 1, 0, maxY));
-  rows.push_back(MakeBVector(0, 0, 1, maxZ));
+  for (const auto& r : BoxRows(maxX, maxY, maxZ)) {
+    rows.push_back(MakeBVector(static_cast<double>(r[0]), static_cast<double>(r[1]),
+                               static_cast<double>(r[2]), static_cast<double>(r[3])));
+  }
   return rows;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -69,10 +70,8 @@ std::string BigLineKey(const TBigInt* r, int sign) {
 
 TCellRowTable::TCellRowTable(const TBVectorList& terms, int32_t maxX, int32_t maxY, int32_t maxZ)
     : n_(terms.size()) {
-  const size_t rowCount = kBoxRows + n_ * n_;
-  const int64_t box[kBoxRows][4] = {{-1, 0, 0, maxX}, {0, -1, 0, maxY}, {0, 0, -1, maxZ},
-                                    {0, 0, 0, 1},     {1, 0, 0, maxX},  {0, 1, 0, maxY},
-                                    {0, 0, 1, maxZ}};
+  const size_t rowCount = kBoxRowCount + n_ * n_;
+  const TBoxRows box = BoxRows(maxX, maxY, maxZ);
 
   // The terms as integer vectors over one common denominator: a positive
   // multiple of every difference row.
@@ -115,7 +114,7 @@ TCellRowTable::TCellRowTable(const TBVectorList& terms, int32_t maxX, int32_t ma
       }
       lineOfRow[r] = lineIds.emplace(row, static_cast<int32_t>(lineIds.size())).first->second;
     };
-    for (size_t r = 0; r < kBoxRows; ++r) classify(r, Row4{box[r][0], box[r][1], box[r][2], box[r][3]});
+    for (size_t r = 0; r < kBoxRowCount; ++r) classify(r, box[r]);
     for (size_t a = 0; a < n_; ++a) {
       for (size_t b = a + 1; b < n_; ++b) {
         Row4 d;
@@ -147,7 +146,7 @@ TCellRowTable::TCellRowTable(const TBVectorList& terms, int32_t maxX, int32_t ma
       lineOfRow[r] =
           lineIds.emplace(BigLineKey(row, s), static_cast<int32_t>(lineIds.size())).first->second;
     };
-    for (size_t r = 0; r < kBoxRows; ++r) {
+    for (size_t r = 0; r < kBoxRowCount; ++r) {
       for (int k = 0; k < 4; ++k) mpz_set_si(bigRows_[4 * r + k].Raw(), box[r][k]);
       classify(r);
     }
@@ -164,6 +163,12 @@ TCellRowTable::TCellRowTable(const TBVectorList& terms, int32_t maxX, int32_t ma
     lineCount_ = static_cast<int32_t>(lineIds.size());
   }
   AddRayClasses(lineOfRow, signOfRow);
+  gradients_.resize(3 * n_);
+  for (size_t a = 0; a < n_; ++a) {
+    gradients_[3 * a] = terms[a].X.ToDouble();
+    gradients_[3 * a + 1] = terms[a].Y.ToDouble();
+    gradients_[3 * a + 2] = terms[a].Z.ToDouble();
+  }
 }
 
 void TCellRowTable::AddRayClasses(const std::vector<int32_t>& lineOfRow,
@@ -176,24 +181,60 @@ void TCellRowTable::AddRayClasses(const std::vector<int32_t>& lineOfRow,
     rays_[r] = lineOfRow[r] < 0 ? -1 : 2 * lineOfRow[r] + (signOfRow[r] < 0 ? 1 : 0);
   }
   rayStamp_.assign(2 * static_cast<size_t>(lineCount_), 0);
+  rayPlace_.assign(2 * static_cast<size_t>(lineCount_), -1);
 }
 
-void TCellRowTable::SystemRows(size_t i, size_t j, std::vector<int32_t>& out) {
-  out.clear();
+void TCellRowTable::NextStamp() {
   if (++stamp_ == 0) {
     std::fill(rayStamp_.begin(), rayStamp_.end(), 0);
     stamp_ = 1;
   }
+}
+
+void TCellRowTable::SystemRows(size_t i, size_t j, std::vector<int32_t>& out) {
+  out.clear();
+  NextStamp();
   auto take = [&](int32_t r) {
     const int32_t ray = rays_[static_cast<size_t>(r)];
     if (ray < 0 || rayStamp_[static_cast<size_t>(ray)] == stamp_) return;
     rayStamp_[static_cast<size_t>(ray)] = stamp_;
     out.push_back(r);
   };
-  for (int32_t r = 0; r < static_cast<int32_t>(kBoxRows); ++r) take(r);
+  for (int32_t r = 0; r < static_cast<int32_t>(kBoxRowCount); ++r) take(r);
   take(DiffIndex(j, i));
   take(DiffIndex(i, j));
   for (size_t l = 0; l < n_; ++l) {
     if (l != i && l != j) take(DiffIndex(i, l));
   }
+}
+
+void TCellRowTable::RegionRows(size_t i, std::vector<int32_t>& out,
+                               std::vector<int32_t>& placeOfTerm) {
+  out.clear();
+  placeOfTerm.assign(n_, -1);
+  NextStamp();
+  // Returns the place of the row, or of the earlier row with its ray.
+  auto take = [&](int32_t r) {
+    const int32_t ray = rays_[static_cast<size_t>(r)];
+    if (ray < 0) return -1;
+    if (rayStamp_[static_cast<size_t>(ray)] != stamp_) {
+      rayStamp_[static_cast<size_t>(ray)] = stamp_;
+      rayPlace_[static_cast<size_t>(ray)] = static_cast<int32_t>(out.size());
+      out.push_back(r);
+    }
+    return rayPlace_[static_cast<size_t>(ray)];
+  };
+  for (int32_t r = 0; r < static_cast<int32_t>(kBoxRowCount); ++r) take(r);
+  // Terms with the nearest gradients first: they are the likely neighbours,
+  // so the region shrinks early and most later rows cut nothing.
+  order_.clear();
+  for (size_t l = 0; l < n_; ++l) {
+    if (l == i) continue;
+    const double d = std::fabs(gradients_[3 * l] - gradients_[3 * i]) +
+                     std::fabs(gradients_[3 * l + 1] - gradients_[3 * i + 1]) +
+                     std::fabs(gradients_[3 * l + 2] - gradients_[3 * i + 2]);
+    order_.emplace_back(d, static_cast<uint32_t>(l));
+  }
+  std::sort(order_.begin(), order_.end());
+  for (const auto& [distance, l] : order_) placeOfTerm[l] = take(DiffIndex(i, l));
 }

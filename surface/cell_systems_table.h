@@ -5,10 +5,13 @@
 /// The cleaned system of a pair is then a list of indices into the table,
 /// the same rows in the same order as BuildCellSystems gives.
 
+#include "exact/big_int.h"
 #include "exact/bvector.h"
-#include "surface/double_description_engine.h"
+#include "surface/cell_systems.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 /// Shared row table of one computation.
@@ -31,13 +34,21 @@ public:
   /// zero rows and rows that are positive multiples of an earlier one.
   void SystemRows(size_t i, size_t j, std::vector<int32_t>& out);
 
+  /// The row indices of the region of term i (the box points where no term
+  /// is larger than term i): box rows, then Ti - Tl for every l other than i,
+  /// the terms with the nearest gradients first, without rows that are
+  /// positive multiples of an earlier one. PlaceOfTerm[l] := the place in Out of the row Ti - Tl or of
+  /// the earlier row it is a positive multiple of (-1 for l = i).
+  void RegionRows(size_t i, std::vector<int32_t>& out, std::vector<int32_t>& placeOfTerm);
+
 private:
   int32_t DiffIndex(size_t a, size_t b) const {
-    return static_cast<int32_t>(kBoxRows + a * n_ + b);
+    return static_cast<int32_t>(kBoxRowCount + a * n_ + b);
   }
   void AddRayClasses(const std::vector<int32_t>& lineOfRow, const std::vector<int8_t>& signOfRow);
+  // Starts a new system: no ray taken yet.
+  void NextStamp();
 
-  static constexpr size_t kBoxRows = 7;
   size_t n_ = 0;
   bool small_ = true;
   std::vector<int64_t> smallRows_;
@@ -45,5 +56,8 @@ private:
   std::vector<int32_t> lines_, rays_;
   int32_t lineCount_ = 0;
   std::vector<uint32_t> rayStamp_;
+  std::vector<int32_t> rayPlace_;
+  std::vector<double> gradients_;
+  std::vector<std::pair<double, uint32_t>> order_;
   uint32_t stamp_ = 0;
 };

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
-#include <memory>
-#include <string>
 
 namespace {
 
@@ -184,7 +181,6 @@ template <class Arith>
 TEngineResult TCutEngine<Arith>::Solve(const TEngineRows<Coord>& sys) {
   const size_t m = sys.rows.size();
   count_ = 0;
-  if (m < 4) return TEngineResult::kUnsupported;
   words_ = (m + 63) / 64;
   lineIds_ = sys.lineIds.data();
 
@@ -213,9 +209,8 @@ TEngineResult TCutEngine<Arith>::Solve(const TEngineRows<Coord>& sys) {
   for (size_t g = 0; g < 4; ++g) {
     for (size_t r = 0; r < 4; ++r) {
       arith_.DotRow(dots_[0], sys.rows[r], &gens_[4 * g]);
-      const int s = Arith::Sign(dots_[0]);
-      if (s < 0) return TEngineResult::kUnsupported;
-      if (s == 0) bits_[g * words_] |= uint64_t{1} << r;
+      // Row r gives 1 on generator r and 0 on the three others.
+      if (Arith::Sign(dots_[0]) == 0) bits_[g * words_] |= uint64_t{1} << r;
     }
   }
   count_ = 4;
@@ -225,15 +220,21 @@ TEngineResult TCutEngine<Arith>::Solve(const TEngineRows<Coord>& sys) {
     const size_t nw = n / 64;
     const uint64_t nbit = uint64_t{1} << (n % 64);
     if (dots_.size() < count_) dots_.resize(count_);
+    // Most rows leave every generator strictly inside: then the cut changes
+    // nothing, and the lists are not formed.
+    bool inside = true;
+    for (size_t g = 0; g < count_; ++g) {
+      arith_.DotRow(dots_[g], h, &gens_[4 * g]);
+      inside &= Arith::Sign(dots_[g]) > 0;
+    }
+    if (inside) continue;
     pos_.clear();
     neg_.clear();
     zero_.clear();
     for (size_t g = 0; g < count_; ++g) {
-      arith_.DotRow(dots_[g], h, &gens_[4 * g]);
       const int s = Arith::Sign(dots_[g]);
       (s > 0 ? pos_ : s < 0 ? neg_ : zero_).push_back(static_cast<uint32_t>(g));
     }
-    if (neg_.empty() && zero_.empty()) continue;  // every generator strictly inside
 
     // Count the new generators first, so the next list is sized once.
     size_t extra = 0;
@@ -297,90 +298,3 @@ void TCutEngine<Arith>::AppendTo(TBVectorList& out) const {
 
 template class TCutEngine<TSmallArith>;
 template class TCutEngine<TBigArith>;
-
-// ---- rows from rational vectors -----------------------------------------
-
-void PrimitiveIntegerRow(const TBVector& v, TBigInt out[4]) {
-  const TBruch* comps[4] = {&v.X, &v.Y, &v.Z, &v.W};
-  TBigInt lcm(1), g, t;
-  for (const TBruch* c : comps) mpz_lcm(lcm.Raw(), lcm.Raw(), mpq_denref(c->Raw()));
-  for (int k = 0; k < 4; ++k) {
-    mpz_divexact(t.Raw(), lcm.Raw(), mpq_denref(comps[k]->Raw()));
-    mpz_mul(out[k].Raw(), t.Raw(), mpq_numref(comps[k]->Raw()));
-    mpz_gcd(g.Raw(), g.Raw(), out[k].Raw());
-  }
-  if (mpz_sgn(g.Raw()) != 0) {
-    for (int k = 0; k < 4; ++k) mpz_divexact(out[k].Raw(), out[k].Raw(), g.Raw());
-  }
-}
-
-namespace {
-
-// Text key of a row's line: the primitive row with its last non-zero
-// component made positive.
-std::string LineKey(TBigInt row[4]) {
-  int sign = 0;
-  for (int k = 3; k >= 0 && sign == 0; --k) sign = mpz_sgn(row[k].Raw());
-  std::string key;
-  for (int k = 0; k < 4; ++k) {
-    TBigInt c = row[k];
-    if (sign < 0) mpz_neg(c.Raw(), c.Raw());
-    std::unique_ptr<char, void (*)(void*)> s(mpz_get_str(nullptr, 16, c.Raw()), free);
-    key += s.get();
-    key += ',';
-  }
-  return key;
-}
-
-bool FitsSmall(const TBigInt& z) {
-  return mpz_cmp_si(z.Raw(), kSmallLimit - 1) <= 0 && mpz_cmp_si(z.Raw(), -(kSmallLimit - 1)) >= 0;
-}
-
-}  // namespace
-
-bool SolveWithEngine(const TBVectorList& system, TBVectorList& generators, int32_t maxX,
-                     int32_t maxY, int32_t maxZ) {
-  const size_t m = system.size();
-  std::vector<TBigInt> big(4 * m);
-  std::vector<int32_t> lineIds(m);
-  std::map<std::string, int32_t> lines;
-  bool small = true;
-  for (size_t r = 0; r < m; ++r) {
-    TBigInt* row = &big[4 * r];
-    PrimitiveIntegerRow(system[r], row);
-    if (mpz_sgn(row[0].Raw()) == 0 && mpz_sgn(row[1].Raw()) == 0 && mpz_sgn(row[2].Raw()) == 0 &&
-        mpz_sgn(row[3].Raw()) == 0) {
-      lineIds[r] = -1;
-    } else {
-      auto it = lines.emplace(LineKey(row), static_cast<int32_t>(lines.size())).first;
-      lineIds[r] = it->second;
-    }
-    for (int k = 0; k < 4; ++k) small = small && FitsSmall(row[k]);
-  }
-  const int64_t corner[4] = {maxX, maxY, maxZ, 1};
-
-  TEngineResult result = TEngineResult::kOverflow;
-  if (small) {
-    std::vector<int64_t> values(4 * m);
-    for (size_t i = 0; i < 4 * m; ++i) values[i] = mpz_get_si(big[i].Raw());
-    TEngineRows<int64_t> rows;
-    for (size_t r = 0; r < m; ++r) rows.rows.push_back(&values[4 * r]);
-    rows.lineIds = lineIds;
-    rows.lineCount = static_cast<int32_t>(lines.size());
-    std::copy(corner, corner + 4, rows.corner);
-    TCutEngine<TSmallArith> engine;
-    result = engine.Solve(rows);
-    if (result == TEngineResult::kSolved) engine.AppendTo(generators);
-  }
-  if (result == TEngineResult::kOverflow) {
-    TEngineRows<TBigInt> rows;
-    for (size_t r = 0; r < m; ++r) rows.rows.push_back(&big[4 * r]);
-    rows.lineIds = lineIds;
-    rows.lineCount = static_cast<int32_t>(lines.size());
-    std::copy(corner, corner + 4, rows.corner);
-    TCutEngine<TBigArith> engine;
-    result = engine.Solve(rows);
-    if (result == TEngineResult::kSolved) engine.AppendTo(generators);
-  }
-  return result == TEngineResult::kSolved;
-}

@@ -1,46 +1,17 @@
 #pragma once
-/// The cut engine behind ComputeCellGenerators: the double description on
-/// integer generators, with each generator's set of tight rows kept as a
-/// bitset, so that the adjacency test needs no dot products, and the exact
-/// rank test done on precomputed proportionality classes of the rows.
-/// Positive scaling of rows and generators changes no sign, no tight set and
-/// no normalised generator, so the result equals the rational method's.
+/// The cut engine that ComputeExactCells (surface/exact_pipeline.h) runs for
+/// every cell and every term region: the double description on integer
+/// generators, with each generator's set of tight rows kept as a bitset, so
+/// that the adjacency test needs no dot products, and the exact rank test
+/// done on precomputed proportionality classes of the rows. Positive scaling
+/// of rows and generators changes no sign, no tight set and no normalised
+/// generator, so the result equals the rational method's cut by cut.
 
+#include "exact/big_int.h"
 #include "exact/bvector.h"
-
-#include <gmp.h>
 
 #include <cstdint>
 #include <vector>
-
-/// A GMP integer held by value (copy = mpz_set into existing storage).
-class TBigInt {
-public:
-  /// Zero.
-  TBigInt() { mpz_init(z_); }
-  /// The value V.
-  explicit TBigInt(int64_t v) { mpz_init_set_si(z_, v); }
-  TBigInt(const TBigInt& o) { mpz_init_set(z_, o.z_); }
-  TBigInt(TBigInt&& o) noexcept {
-    mpz_init(z_);
-    mpz_swap(z_, o.z_);
-  }
-  TBigInt& operator=(const TBigInt& o) {
-    mpz_set(z_, o.z_);
-    return *this;
-  }
-  TBigInt& operator=(TBigInt&& o) noexcept {
-    mpz_swap(z_, o.z_);
-    return *this;
-  }
-  ~TBigInt() { mpz_clear(z_); }
-  /// The GMP integer itself.
-  mpz_ptr Raw() { return z_; }
-  mpz_srcptr Raw() const { return z_; }
-
-private:
-  mpz_t z_;
-};
 
 /// 64-bit rows and generators (below 2^62 in magnitude), 128-bit dot products;
 /// combining two generators reports overflow instead of losing bits.
@@ -85,8 +56,8 @@ struct TEngineRows {
   int64_t corner[4] = {0, 0, 0, 1};
 };
 
-/// How a solve ended.
-enum class TEngineResult { kSolved, kOverflow, kUnsupported };
+/// How a solve ended: solved, or a generator outgrew the 64-bit form.
+enum class TEngineResult { kSolved, kOverflow };
 
 /// The double description of one cell system on integer generators.
 template <class Arith>
@@ -95,12 +66,15 @@ public:
   using Coord = typename Arith::Coord;
   using Dot = typename Arith::Dot;
 
-  /// Runs the first cone and every cut. kOverflow: the 64-bit form was too
-  /// small; kUnsupported: the system does not start with rows the first cone
-  /// satisfies (not a cell system).
+  /// Runs the first cone and every cut. The system's rows 0 to 3 must be
+  /// the box rows x <= MX, y <= MY, z <= MZ, w >= 0 (the first cone's rows).
+  /// kOverflow: the 64-bit form was too small.
   TEngineResult Solve(const TEngineRows<Coord>& sys);
   /// The number of generators after a successful solve.
   size_t Count() const { return count_; }
+  /// The rows (by system index) tight on generator G, as a bitset of
+  /// (row count + 63) / 64 words.
+  const uint64_t* TightRows(size_t g) const { return &bits_[g * words_]; }
   /// Appends the generators, normalised rational vectors, in order.
   void AppendTo(TBVectorList& out) const;
 
@@ -117,13 +91,3 @@ private:
   std::vector<uint32_t> pos_, neg_, zero_;
   std::vector<uint8_t> adjacent_;
 };
-
-/// The primitive integer vector (components without common factor) that is a
-/// positive multiple of V; zero for the zero vector.
-void PrimitiveIntegerRow(const TBVector& v, TBigInt out[4]);
-
-/// Solves an arbitrary system: prepares its rows, runs the 64-bit engine and,
-/// on overflow, the GMP engine. Returns false when the engine does not apply
-/// (the caller then runs the rational method).
-bool SolveWithEngine(const TBVectorList& system, TBVectorList& generators, int32_t maxX,
-                     int32_t maxY, int32_t maxZ);

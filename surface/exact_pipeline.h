@@ -1,5 +1,18 @@
 #pragma once
-/// The whole exact surface computation for one term list and drawing box.
+/// The whole exact surface computation for one term list and drawing box,
+/// and the program's one way to solve a cell. The path that runs:
+///  1. the shared row table (surface/cell_systems_table.h) holds every row of
+///     every cell system once, as a primitive integer vector;
+///  2. for each term i the double description of its region (the box points
+///     where no term is larger) gives the region's vertices with their tight
+///     rows; the cell of a pair (i, j) is the face of that region on the
+///     plane t_i = t_j, so it has three or more vertices exactly when three
+///     or more region vertices are tight on Ti - Tj. Other pairs are skipped
+///     and give an empty cell;
+///  3. every other pair goes through the double description of its own cell
+///     system, rows in system order (surface/double_description_engine.h):
+///     the 64-bit engine first, the GMP engine when a value outgrows it.
+/// Test code holds the straightforward rational method that this equals.
 
 #include "exact/bvector.h"
 
@@ -7,7 +20,8 @@
 
 /// Removes duplicate terms, builds the cell system of every pair i < j,
 /// solves each cell and orders its vertices. Returns one exact vertex list per
-/// pair in lexicographic pair order (empty for an empty cell; one or two
-/// points for a point or a segment). The terms themselves are not changed.
+/// pair in lexicographic pair order: the cell's vertices in the order of the
+/// cell polygon when it has three or more, else empty (an empty cell, a point
+/// or a segment gives no polygon). The terms themselves are not changed.
 TBVertexListList ComputeExactCells(const TBVectorList& terms, int32_t maxX, int32_t maxY,
                                    int32_t maxZ);

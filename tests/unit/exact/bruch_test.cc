@@ -6,20 +6,20 @@ namespace {
 
 TEST(TBruch, RatioArithmeticReachesExactZero) {
   TBruch half(50000, 100000);
-  EXPECT_TRUE(half.IsPositive());
+  EXPECT_EQ(half.Sign(), 1);
   EXPECT_EQ(half.ToDouble(), 0.5);
   TBruch sum(half);
   sum.Add(half);
   sum.Subtract(TBruch(1, 1));
   EXPECT_TRUE(sum.IsZero());
-  EXPECT_FALSE(sum.IsPositive());
+  EXPECT_EQ(sum.Sign(), 0);
   EXPECT_FALSE(sum.IsNegative());
 }
 
 TEST(TBruch, ZerosHaveNoSign) {
-  for (const TBruch& z : {TBruch::CreateZero(), TBruch(0, 100000)}) {
+  for (const TBruch& z : {TBruch(), TBruch(0, 100000)}) {
     EXPECT_TRUE(z.IsZero());
-    EXPECT_FALSE(z.IsPositive());
+    EXPECT_EQ(z.Sign(), 0);
     EXPECT_FALSE(z.IsNegative());
     EXPECT_EQ(z.ToDouble(), 0.0);
   }

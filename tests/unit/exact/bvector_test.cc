@@ -26,7 +26,7 @@ TEST(MakeBVector, TruncatesTheExtendedProduct) {
       {21474.83648, "2147483648/1"}, {1e10, "1000000000000000/1"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Num(MakeBruch(c.v)), c.num) << c.v;
+    EXPECT_EQ(Num(MakeBVector(c.v, 0, 0, 0).X), c.num) << c.v;
   }
 }
 
@@ -59,8 +59,7 @@ TEST(BVector, EqualityNormsAndScaling) {
   TBVector b{TBruch(1, 2), TBruch(1, 1), TBruch(0, 1), TBruch(0, 1)};
   EXPECT_TRUE(EqualBVector(a, b));
   TBVector c{TBruch(-1, 1), TBruch(2, 1), TBruch(-3, 1), TBruch(0, 1)};
-  EXPECT_EQ(NormL1BVector(c).ToString(), "6/1");
-  TBVector d = CopyBVector(c);
+  TBVector d = c;
   ScaleBVectorInt(-1, d);
   ScaleBVectorInt(-1, d);
   EXPECT_TRUE(EqualBVector(c, d));

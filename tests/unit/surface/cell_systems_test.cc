@@ -1,6 +1,7 @@
 #include "surface/cell_systems.h"
 
 #include "cells_test_util.h"
+#include "engine_test_util.h"
 #include "surface/cell_systems_table.h"
 
 #include <gtest/gtest.h>
@@ -122,7 +123,7 @@ TEST(CellSystemsTest, SharedRowTableGivesTheBuiltSystemsRowForRow) {
         ASSERT_EQ(rows.size(), systems[k].size()) << "round " << round << " pair " << k;
         for (size_t r = 0; r < rows.size(); ++r) {
           TBigInt expected[4];
-          PrimitiveIntegerRow(systems[k][r], expected);
+          engine_test::PrimitiveIntegerRow(systems[k][r], expected);
           for (int c = 0; c < 4; ++c) {
             const int cmp = table.IsSmall()
                                 ? mpz_cmp_si(expected[c].Raw(), table.SmallRow(rows[r])[c])

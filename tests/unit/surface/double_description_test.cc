@@ -1,6 +1,6 @@
-#include "surface/double_description.h"
-
 #include "cells_test_util.h"
+#include "engine_test_util.h"
+#include "rational_double_description.h"
 #include "surface/cell_systems.h"
 #include "surface/double_description_engine.h"
 
@@ -11,6 +11,13 @@
 using cells_test::Term;
 using cells_test::Texts;
 using Strings = std::vector<std::string>;
+using engine_test::EngineGenerators;
+using rational_dd::AllProportional;
+using rational_dd::AreAdjacent;
+using rational_dd::CutByHalfspace;
+using rational_dd::InitBoxCone;
+using rational_dd::SplitBySign;
+using rational_dd::Straightforward;
 
 namespace {
 
@@ -18,17 +25,6 @@ TBVectorList SystemOfPair(const TBVectorList& terms, size_t pairIndex, int box) 
   TBVectorListList systems;
   BuildCellSystems(terms, systems, box, box, box);
   return systems.at(pairIndex);
-}
-
-// The method cut by cut with the rational routines and the adjacency test
-// that recomputes every dot product.
-TBVectorList Straightforward(const TBVectorList& system, int32_t mx, int32_t my, int32_t mz) {
-  TBVectorList gens;
-  InitBoxCone(gens, mx, my, mz);
-  for (size_t r = 4; r < system.size(); ++r) {
-    CutByHalfspace(gens, system[r], system, static_cast<int32_t>(r));
-  }
-  return gens;
 }
 
 }  // namespace
@@ -56,8 +52,7 @@ TEST(DoubleDescriptionTest, WorkedExampleListAfterEveryCut) {
     CutByHalfspace(gens, s[n], s, n);
     EXPECT_EQ(Texts(gens), after[n - 3]) << "after cut " << n;
   }
-  TBVectorList fast;
-  ComputeCellGenerators(s, fast, 40, 40, 40);
+  const TBVectorList fast = EngineGenerators(s, 40, 40, 40);
   EXPECT_EQ(Texts(fast), after.back());
 }
 
@@ -124,8 +119,7 @@ TEST(DoubleDescriptionTest, SpecialCells) {
   };
   for (const Case& c : cases) {
     const TBVectorList s = SystemOfPair(c.terms, c.pair, 40);
-    TBVectorList fast;
-    ComputeCellGenerators(s, fast, 40, 40, 40);
+    const TBVectorList fast = EngineGenerators(s, 40, 40, 40);
     EXPECT_EQ(Texts(fast), c.expected) << c.name;
     EXPECT_EQ(Texts(Straightforward(s, 40, 40, 40)), c.expected) << c.name;
   }
@@ -166,8 +160,7 @@ TEST(DoubleDescriptionTest, EngineEqualsStraightforwardOnRandomSystems) {
     TBVectorListList systems;
     BuildCellSystems(terms, systems, mx, my, mz);
     for (const TBVectorList& s : systems) {
-      TBVectorList fast;
-      ComputeCellGenerators(s, fast, mx, my, mz);
+      const TBVectorList fast = EngineGenerators(s, mx, my, mz);
       const Strings expected = Texts(Straightforward(s, mx, my, mz));
       ASSERT_EQ(Texts(fast), expected) << "round " << round;
       ++checked;
@@ -178,8 +171,7 @@ TEST(DoubleDescriptionTest, EngineEqualsStraightforwardOnRandomSystems) {
         ScaleBVectorInt(2, twice);
         raw.insert(raw.begin() + 4 + static_cast<long>(rng() % (raw.size() - 3)), twice);
         raw.insert(raw.begin() + 4 + static_cast<long>(rng() % (raw.size() - 3)), Term(0, 0, 0, 0));
-        TBVectorList rawFast;
-        ComputeCellGenerators(raw, rawFast, mx, my, mz);
+        const TBVectorList rawFast = EngineGenerators(raw, mx, my, mz);
         ASSERT_EQ(Texts(rawFast), Texts(Straightforward(raw, mx, my, mz))) << "round " << round;
       }
       nonEmpty += expected.empty() ? 0 : 1;
@@ -203,7 +195,7 @@ TEST(DoubleDescriptionTest, GmpEngineEqualsSmallEngine) {
     TEngineRows<TBigInt> rows;
     // Each row its own class but for exact negatives (rows 7 and 8).
     for (size_t r = 0; r < m; ++r) {
-      PrimitiveIntegerRow(s[r], &big[4 * r]);
+      engine_test::PrimitiveIntegerRow(s[r], &big[4 * r]);
       rows.rows.push_back(&big[4 * r]);
       rows.lineIds.push_back(r == 8 ? 7 : static_cast<int32_t>(r));
     }

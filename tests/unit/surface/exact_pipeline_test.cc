@@ -1,9 +1,9 @@
 #include "surface/exact_pipeline.h"
 
 #include "cells_test_util.h"
+#include "rational_double_description.h"
 #include "surface/cell_polygons.h"
 #include "surface/cell_systems.h"
-#include "surface/double_description.h"
 
 #include <gtest/gtest.h>
 
@@ -46,24 +46,6 @@ TEST(ExactPipelineTest, DuplicatesAreRemovedBeforeThePairsAreFormed) {
 
 namespace {
 
-// The pipeline built from the rational routines alone, cut by cut with the
-// adjacency test that recomputes every dot product.
-TBVertexListList ReferenceCells(const TBVectorList& terms, int32_t mx, int32_t my, int32_t mz) {
-  TBVectorList unique = terms;
-  RemoveDuplicateTerms(unique);
-  TBVectorListList systems;
-  BuildCellSystems(unique, systems, mx, my, mz);
-  TBVertexListList cells;
-  for (const TBVectorList& s : systems) {
-    TBVectorList gens;
-    InitBoxCone(gens, mx, my, mz);
-    for (size_t r = 4; r < s.size(); ++r) CutByHalfspace(gens, s[r], s, static_cast<int32_t>(r));
-    cells.push_back(GeneratorsToVertices(gens));
-    OrderPolygonVertices(cells.back());
-  }
-  return cells;
-}
-
 std::vector<Strings> AllTexts(const TBVertexListList& cells) {
   std::vector<Strings> out;
   for (const TBVertexList& c : cells) out.push_back(Texts(c));
@@ -99,7 +81,7 @@ TEST(ExactPipelineTest, EqualsTheRationalMethodOnRandomPolynomials) {
     const int32_t mx = static_cast<int32_t>(rng() % 30);
     const int32_t my = static_cast<int32_t>(rng() % 30);
     const int32_t mz = round == 7 ? -3 : static_cast<int32_t>(rng() % 30);
-    const std::vector<Strings> expected = AllTexts(ReferenceCells(terms, mx, my, mz));
+    const std::vector<Strings> expected = AllTexts(rational_dd::Cells(terms, mx, my, mz));
     ASSERT_EQ(AllTexts(ComputeExactCells(terms, mx, my, mz)), expected) << "round " << round;
     for (const Strings& c : expected) nonEmpty += c.empty() ? 0 : 1;
   }

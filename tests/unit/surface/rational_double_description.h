@@ -1,10 +1,21 @@
-#include "surface/double_description.h"
+#pragma once
+/// The straightforward rational double description, cut by cut with an
+/// adjacency test that recomputes every dot product: the oracle that the
+/// program's integer engine and its region test must equal.
 
-#include "surface/double_description_engine.h"
+#include "exact/bvector.h"
+#include "surface/cell_polygons.h"
+#include "surface/cell_systems.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
-void SplitBySign(const TBVector& h, TBVectorList& negative, TBVectorList& zero,
+namespace rational_dd {
+
+/// Deep copies of the generators of L with g . H negative, zero and positive
+/// into the three lists, each in the order of L.
+inline void SplitBySign(const TBVector& h, TBVectorList& negative, TBVectorList& zero,
                  const TBVectorList& list, TBVectorList& positive) {
   std::vector<int> signs;
   signs.reserve(list.size());
@@ -23,7 +34,9 @@ void SplitBySign(const TBVector& h, TBVectorList& negative, TBVectorList& zero,
   }
 }
 
-bool AllProportional(TBVectorList& list) {
+/// True when the non-zero vectors of the list are all multiples of one vector
+/// (rank at most 1). Leaves the vectors changed; pass copies.
+inline bool AllProportional(TBVectorList& list) {
   if (list.size() <= 1) return true;
   std::vector<bool> isZero(list.size());
   int last = -1;
@@ -45,7 +58,9 @@ bool AllProportional(TBVectorList& list) {
   return !differs;
 }
 
-bool AreAdjacent(const TBVector& p, const TBVector& q, const TBVectorList& system, int32_t n) {
+/// True when the rows of S with index below N that are tight on both P and Q
+/// have rank at least 2 (computed from the dot products directly).
+inline bool AreAdjacent(const TBVector& p, const TBVector& q, const TBVectorList& system, int32_t n) {
   TBVectorList selected;
   for (size_t i = 0; i < system.size(); ++i) {
     const bool tightP = DotBVector(p, system[i]).IsZero();
@@ -55,7 +70,10 @@ bool AreAdjacent(const TBVector& p, const TBVector& q, const TBVectorList& syste
   return !AllProportional(selected);
 }
 
-void CutByHalfspace(TBVectorList& generators, const TBVector& h, const TBVectorList& system,
+/// One cut: replaces the generators of the cone of rows 0..N-1 of S by those
+/// of rows 0..N (H is row N): positive ones, tight ones, then one new
+/// generator per adjacent positive-negative pair.
+inline void CutByHalfspace(TBVectorList& generators, const TBVector& h, const TBVectorList& system,
                     int32_t n) {
   TBVectorList negative, zero, positive;
   SplitBySign(h, negative, zero, generators, positive);
@@ -92,7 +110,9 @@ void CutByHalfspace(TBVectorList& generators, const TBVector& h, const TBVectorL
   generators = std::move(next);
 }
 
-void InitBoxCone(TBVectorList& generators, int32_t maxX, int32_t maxY, int32_t maxZ) {
+/// The four generators of the cone of the box rows 0..3: -x, -y, -z and the
+/// corner (MX, MY, MZ, 1).
+inline void InitBoxCone(TBVectorList& generators, int32_t maxX, int32_t maxY, int32_t maxZ) {
   generators.clear();
   generators.push_back(MakeBVector(-1, 0, 0, 0));
   generators.push_back(MakeBVector(0, -1, 0, 0));
@@ -100,15 +120,35 @@ void InitBoxCone(TBVectorList& generators, int32_t maxX, int32_t maxY, int32_t m
   generators.push_back(MakeBVector(maxX, maxY, maxZ, 1));
 }
 
-void ComputeCellGenerators(const TBVectorList& system, TBVectorList& generators, int32_t maxX,
-                           int32_t maxY, int32_t maxZ) {
-  generators.clear();
-  if (SolveWithEngine(system, generators, maxX, maxY, maxZ)) return;
-  // Not a cell system (its first rows do not hold the first cone): the
-  // rational method, cut by cut.
-  InitBoxCone(generators, maxX, maxY, maxZ);
+/// The generators of the cone of all rows of S: InitBoxCone, then a cut with
+/// every row from 4 on.
+inline TBVectorList Straightforward(const TBVectorList& system, int32_t mx, int32_t my,
+                                    int32_t mz) {
+  TBVectorList gens;
+  InitBoxCone(gens, mx, my, mz);
   for (size_t r = 4; r < system.size(); ++r) {
-    if (generators.empty()) break;  // an empty cone stays empty
-    CutByHalfspace(generators, system[r], system, static_cast<int32_t>(r));
+    CutByHalfspace(gens, system[r], system, static_cast<int32_t>(r));
   }
+  return gens;
 }
+
+/// The whole computation by the rational method: duplicates removed, one
+/// cell per pair in pair order, its vertices in polygon order. A cell of
+/// fewer than three vertices gives no polygon and is left empty, as the
+/// program does.
+inline TBVertexListList Cells(const TBVectorList& terms, int32_t mx, int32_t my, int32_t mz) {
+  TBVectorList unique = terms;
+  RemoveDuplicateTerms(unique);
+  TBVectorListList systems;
+  BuildCellSystems(unique, systems, mx, my, mz);
+  TBVertexListList cells;
+  for (const TBVectorList& s : systems) {
+    TBVectorList gens = Straightforward(s, mx, my, mz);
+    cells.push_back(GeneratorsToVertices(gens));
+    if (cells.back().size() < 3) cells.back().clear();
+    OrderPolygonVertices(cells.back());
+  }
+  return cells;
+}
+
+}  // namespace rational_dd
