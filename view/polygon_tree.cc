@@ -12,18 +12,38 @@ namespace {
 /// Smallest vertex count a polygon needs to enter the tree.
 constexpr std::size_t kMinTreeVertices = 3;
 
-/// Signed distances of A's vertices from B's plane, B's normal turned toward
-/// +z; Test gets each and may stop the scan by returning false.
-template <typename Test>
-bool AllDistances(const TPolygon& a, const TPolygon& b, Test test) {
-  const TVertex& b0 = b.Vertices[0];
-  const TVertex& nb = b.Normal;
-  const double s = nb.Z >= 0 ? 1.0 : -1.0;
+/// Which sides of B's plane A's vertices allow, within SideTolerance.
+struct TSides {
+  bool InFront = true;  // no vertex farther than the tolerance behind
+  bool Behind = true;   // no vertex farther than the tolerance in front
+};
+
+/// Scans A's vertices against B's plane, B's normal turned toward +z.
+TSides ScanSides(const TPolygon& a, const TPolygon& b) {
+  const TNodePlane plane = NodePlaneOf(b);
+  TSides sides;
   for (const TVertex& v : a.Vertices) {
-    const double d = (v.X - b0.X) * s * nb.X + (v.Y - b0.Y) * s * nb.Y + (v.Z - b0.Z) * s * nb.Z;
-    if (!test(d)) return false;
+    const double d = PlaneDistance(plane, v);
+    const double tolerance = SideTolerance(plane, v);
+    if (d < -tolerance) sides.InFront = false;
+    if (d > tolerance) sides.Behind = false;
+    if (!sides.InFront && !sides.Behind) break;
   }
-  return true;
+  return sides;
+}
+
+/// Whether the centroid of A's vertices lies behind B's plane (a polygon
+/// that crosses it and may not be cut goes to that side).
+bool CentroidBehind(const TPolygon& a, const TPolygon& b) {
+  TVertex c;
+  for (const TVertex& v : a.Vertices) {
+    c.X += v.X;
+    c.Y += v.Y;
+    c.Z += v.Z;
+  }
+  const double k = 1.0 / static_cast<double>(a.Vertices.size());
+  c = {c.X * k, c.Y * k, c.Z * k};
+  return PlaneDistance(NodePlaneOf(b), c) < 0;
 }
 
 /// A new leaf for polygon Index.
@@ -33,19 +53,23 @@ TPolygonTree MakeNode(std::size_t index) {
   return node;
 }
 
-/// Inserts polygons[i] below Root. Returns false when the polygon was cut:
-/// polygons[i] then holds the remainder and must be inserted again.
-bool InsertPolygon(TPolygonList& polygons, std::size_t i, TPolygonTreeContent& root) {
+/// Inserts polygons[i] below Root, cutting it where it crosses a node plane
+/// if MayCut. Returns false when the polygon was cut: polygons[i] then holds
+/// the remainder and must be inserted again.
+bool InsertPolygon(TPolygonList& polygons, std::size_t i, TPolygonTreeContent& root, bool mayCut) {
   TPolygonTreeContent* cur = &root;
   for (;;) {
     // Reached through indices only: a cut appends to polygons.
     const TPolygon& a = polygons[i];
     const TPolygon& b = polygons[cur->Index];
+    const TSides sides = ScanSides(a, b);
     TPolygonTree* next = nullptr;
-    if (PolygonInFront(a, b)) {
+    if (sides.InFront) {
       next = &cur->Front;
-    } else if (PolygonBehind(a, b)) {
+    } else if (sides.Behind) {
       next = &cur->Back;
+    } else if (!mayCut) {
+      next = CentroidBehind(a, b) ? &cur->Back : &cur->Front;
     } else {
       const int32_t r = SplitPolygon(polygons, static_cast<int32_t>(i), b);
       if (r == kSplitMade) return false;
@@ -62,15 +86,19 @@ bool InsertPolygon(TPolygonList& polygons, std::size_t i, TPolygonTreeContent& r
 
 }  // namespace
 
-bool PolygonInFront(const TPolygon& a, const TPolygon& b) {
-  return AllDistances(a, b, [](double d) { return !(d < -kSideTolerance); });
-}
+bool PolygonInFront(const TPolygon& a, const TPolygon& b) { return ScanSides(a, b).InFront; }
 
-bool PolygonBehind(const TPolygon& a, const TPolygon& b) {
-  return AllDistances(a, b, [](double d) { return !(d > kSideTolerance); });
+bool PolygonBehind(const TPolygon& a, const TPolygon& b) { return ScanSides(a, b).Behind; }
+
+std::size_t CutLimit(std::size_t count) {
+  if (count >= kMaxPolygonsForCuts) return count;
+  const std::size_t room = kMaxPolygonsForCuts - count;
+  const std::size_t budget = kPiecesPerPolygon * count + kExtraPieces;
+  return count + (budget < room ? budget : room);
 }
 
 void BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root) {
+  const std::size_t cutLimit = CutLimit(polygons.size());
   std::size_t i = 0;
   while (i < polygons.size() && polygons[i].Vertices.size() < kMinTreeVertices) ++i;
   if (i == polygons.size()) return;
@@ -82,7 +110,7 @@ void BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root) {
       ++i;
       continue;
     }
-    if (InsertPolygon(polygons, i, *root)) ++i;
+    if (InsertPolygon(polygons, i, *root, polygons.size() < cutLimit)) ++i;
   }
 }
 
