@@ -9,8 +9,19 @@ TNodePlane NodePlaneOf(const TPolygon& b) {
   plane.Origin = b.Vertices[0];
   plane.Normal = b.Normal;
   plane.Sign = b.Normal.Z >= 0 ? 1.0 : -1.0;
-  plane.RoundingPerSize =
-      kRoundingSlack * std::numeric_limits<double>::epsilon() * VertexSize(b.Normal);
+  const double slack = kRoundingSlack * std::numeric_limits<double>::epsilon();
+  plane.RoundingPerSize = slack * VertexSize(b.Normal);
+  if (b.Vertices.size() >= 3) {
+    // (V2 - V1) x (V0 - V1): the rounding of its products and of the
+    // vertices it is formed from.
+    const TVertex& v0 = b.Vertices[0];
+    const TVertex& v1 = b.Vertices[1];
+    const TVertex& v2 = b.Vertices[2];
+    const double a = VertexSize({v2.X - v1.X, v2.Y - v1.Y, v2.Z - v1.Z});
+    const double c = VertexSize({v0.X - v1.X, v0.Y - v1.Y, v0.Z - v1.Z});
+    const double size = std::max({VertexSize(v0), VertexSize(v1), VertexSize(v2)});
+    plane.RoundingPerOffset = slack * (a * c + size * (a + c));
+  }
   return plane;
 }
 
@@ -26,7 +37,10 @@ double PlaneDistance(const TNodePlane& plane, const TVertex& v) {
 }
 
 double RoundingDistance(const TNodePlane& plane, const TVertex& v) {
-  return plane.RoundingPerSize * std::max(VertexSize(v), VertexSize(plane.Origin));
+  const TVertex& o = plane.Origin;
+  const TVertex offset{v.X - o.X, v.Y - o.Y, v.Z - o.Z};
+  return plane.RoundingPerSize * std::max(VertexSize(v), VertexSize(o)) +
+         plane.RoundingPerOffset * VertexSize(offset);
 }
 
 double SideTolerance(const TNodePlane& plane, const TVertex& v) {

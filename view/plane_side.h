@@ -25,6 +25,11 @@ struct TNodePlane {
   /// kRoundingSlack unit roundoffs times the largest normal component: the
   /// rounding distance per unit of coordinate size.
   double RoundingPerSize = 0;
+  /// kRoundingSlack times the rounding of the normal itself, when it is
+  /// formed from the first three vertices (as a turn does): the rounding
+  /// distance per unit of distance from the origin. Where those vertices lie
+  /// almost on one line, the normal's direction is known only to this.
+  double RoundingPerOffset = 0;
 };
 
 /// The plane of B (which must have at least one vertex).
@@ -39,8 +44,9 @@ double PlaneDistance(const TNodePlane& plane, const TVertex& v);
 
 /// The largest |PlaneDistance| that rounding alone gives V when it lies in
 /// the plane: RoundingPerSize times the size of V's or the origin's
-/// coordinates, whichever is larger. It depends on V alone, not on the
-/// polygon V belongs to, so a cut does not change how its vertices count.
+/// coordinates, whichever is larger, plus RoundingPerOffset times the size
+/// of V - Origin. It depends on V alone, not on the polygon V belongs to, so
+/// a cut does not change how its vertices count.
 double RoundingDistance(const TNodePlane& plane, const TVertex& v);
 
 /// The side tolerance for V: kSideTolerance, or RoundingDistance where
