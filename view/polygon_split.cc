@@ -282,7 +282,9 @@ int32_t SplitPolygon(TPolygonList& polygons, int32_t i, const TPolygon& b) {
   piece.G = polygons[i].G;
   piece.B = polygons[i].B;
   piece.Alpha = polygons[i].Alpha;
-  polygons[i].Vertices = std::move(cut.Remainder);  // v is not used after this
+  // Appended first: if that runs out of memory, nothing has changed. The
+  // append may move the list, so v is not used after it.
   polygons.push_back(std::move(piece));
+  polygons[i].Vertices = std::move(cut.Remainder);
   return kSplitMade;
 }
