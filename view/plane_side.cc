@@ -11,6 +11,7 @@ TNodePlane NodePlaneOf(const TPolygon& b) {
   plane.Sign = b.Normal.Z >= 0 ? 1.0 : -1.0;
   const double slack = kRoundingSlack * std::numeric_limits<double>::epsilon();
   plane.RoundingPerSize = slack * VertexSize(b.Normal);
+  plane.OriginSize = VertexSize(plane.Origin);
   if (b.Vertices.size() >= 3) {
     // (V2 - V1) x (V0 - V1): the rounding of its products and of the
     // vertices it is formed from.
@@ -25,21 +26,10 @@ TNodePlane NodePlaneOf(const TPolygon& b) {
   return plane;
 }
 
-double VertexSize(const TVertex& v) {
-  return std::max({std::fabs(v.X), std::fabs(v.Y), std::fabs(v.Z)});
-}
-
-double PlaneDistance(const TNodePlane& plane, const TVertex& v) {
-  const TVertex& b0 = plane.Origin;
-  const TVertex& nb = plane.Normal;
-  const double s = plane.Sign;
-  return (v.X - b0.X) * s * nb.X + (v.Y - b0.Y) * s * nb.Y + (v.Z - b0.Z) * s * nb.Z;
-}
-
 double RoundingDistance(const TNodePlane& plane, const TVertex& v) {
   const TVertex& o = plane.Origin;
   const TVertex offset{v.X - o.X, v.Y - o.Y, v.Z - o.Z};
-  return plane.RoundingPerSize * std::max(VertexSize(v), VertexSize(o)) +
+  return plane.RoundingPerSize * std::max(VertexSize(v), plane.OriginSize) +
          plane.RoundingPerOffset * VertexSize(offset);
 }
 
@@ -47,4 +37,10 @@ double SideTolerance(const TNodePlane& plane, const TVertex& v) {
   // Written so that a NaN rounding distance leaves the fixed tolerance.
   const double rounding = RoundingDistance(plane, v);
   return rounding > kSideTolerance ? rounding : kSideTolerance;
+}
+
+double VerticesSize(const TVertexList& vertices) {
+  double size = 0;
+  for (const TVertex& v : vertices) size = std::max(size, VertexSize(v));
+  return size;
 }

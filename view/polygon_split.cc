@@ -50,9 +50,8 @@ bool SameVertices(const TVertexList& a, const TVertexList& b) {
 /// over that edge), that the rounding of coordinates of V's size cannot tell
 /// from zero. Such a polygon is not cut.
 bool BelowRounding(const TVertexList& v) {
-  double size = 0;
-  for (const TVertex& p : v) size = std::max(size, VertexSize(p));
-  const double rounding = kRoundingSlack * std::numeric_limits<double>::epsilon() * size;
+  const double rounding =
+      kRoundingSlack * std::numeric_limits<double>::epsilon() * VerticesSize(v);
   const std::size_t n = v.size();
   double longest = 0;
   for (std::size_t k = 0; k < n; ++k) {
@@ -159,13 +158,11 @@ int32_t CutAlongLine(const TVertexList& v, const TVertex& b0, const TVertex& nb,
 /// that part's side or in the plane, so neither part crosses it again.
 int32_t CutAtVertexSides(const TVertexList& v, const TNodePlane& plane, TCut& cut) {
   const std::size_t n = v.size();
-  std::vector<double> distance(n);
+  const double bound = SideToleranceBound(plane, VerticesSize(v));
   std::vector<int> side(n);  // 1 in front, -1 behind, 0 in the plane
   bool front = false, behind = false;
   for (std::size_t k = 0; k < n; ++k) {
-    distance[k] = PlaneDistance(plane, v[k]);
-    const double tolerance = SideTolerance(plane, v[k]);
-    side[k] = distance[k] > tolerance ? 1 : distance[k] < -tolerance ? -1 : 0;
+    side[k] = SideOf(plane, v[k], PlaneDistance(plane, v[k]), bound);
     front = front || side[k] > 0;
     behind = behind || side[k] < 0;
   }

@@ -18,23 +18,49 @@ struct TSides {
   bool Behind = true;   // no vertex farther than the tolerance in front
 };
 
-/// Scans A's vertices against B's plane, B's normal turned toward +z.
-TSides ScanSides(const TPolygon& a, const TPolygon& b) {
-  const TNodePlane plane = NodePlaneOf(b);
+/// Scans A's vertices against a node plane; Size is VerticesSize of A.
+TSides ScanSides(const TPolygon& a, double size, const TNodePlane& plane) {
+  const double bound = SideToleranceBound(plane, size);
   TSides sides;
+  if (bound == kSideTolerance) {
+    // Rounding stays below the fixed tolerance for every vertex: the plain
+    // test, as SideOf would decide it.
+    for (const TVertex& v : a.Vertices) {
+      const double d = PlaneDistance(plane, v);
+      if (d < -kSideTolerance) sides.InFront = false;
+      if (d > kSideTolerance) sides.Behind = false;
+      if (!sides.InFront && !sides.Behind) break;
+    }
+    return sides;
+  }
   for (const TVertex& v : a.Vertices) {
-    const double d = PlaneDistance(plane, v);
-    const double tolerance = SideTolerance(plane, v);
-    if (d < -tolerance) sides.InFront = false;
-    if (d > tolerance) sides.Behind = false;
+    const int side = SideOf(plane, v, PlaneDistance(plane, v), bound);
+    if (side < 0) sides.InFront = false;
+    if (side > 0) sides.Behind = false;
     if (!sides.InFront && !sides.Behind) break;
   }
   return sides;
 }
 
-/// Whether the centroid of A's vertices lies behind B's plane (a polygon
+/// The planes of a build's nodes, made once when the node is made: a node's
+/// polygon does not change once it is in the tree.
+class TNodePlanes {
+ public:
+  /// Makes the plane of polygons[Index], a new node.
+  void Add(const TPolygonList& polygons, std::size_t index) {
+    if (Planes_.size() <= index) Planes_.resize(polygons.size());
+    Planes_[index] = NodePlaneOf(polygons[index]);
+  }
+  /// The plane of the node for polygon Index.
+  const TNodePlane& operator[](std::size_t index) const { return Planes_[index]; }
+
+ private:
+  std::vector<TNodePlane> Planes_;
+};
+
+/// Whether the centroid of A's vertices lies behind the plane (a polygon
 /// that crosses it and may not be cut goes to that side).
-bool CentroidBehind(const TPolygon& a, const TPolygon& b) {
+bool CentroidBehind(const TPolygon& a, const TNodePlane& plane) {
   TVertex c;
   for (const TVertex& v : a.Vertices) {
     c.X += v.X;
@@ -43,41 +69,44 @@ bool CentroidBehind(const TPolygon& a, const TPolygon& b) {
   }
   const double k = 1.0 / static_cast<double>(a.Vertices.size());
   c = {c.X * k, c.Y * k, c.Z * k};
-  return PlaneDistance(NodePlaneOf(b), c) < 0;
+  return PlaneDistance(plane, c) < 0;
 }
 
-/// A new leaf for polygon Index.
-TPolygonTree MakeNode(std::size_t index) {
+/// A new leaf for polygon Index, its plane made.
+TPolygonTree MakeNode(const TPolygonList& polygons, std::size_t index, TNodePlanes& planes) {
   TPolygonTree node = std::make_unique<TPolygonTreeContent>();
   node->Index = static_cast<int32_t>(index);
+  planes.Add(polygons, index);
   return node;
 }
 
 /// Inserts polygons[i] below Root, cutting it where it crosses a node plane
 /// if MayCut. Returns false when the polygon was cut: polygons[i] then holds
 /// the remainder and must be inserted again.
-bool InsertPolygon(TPolygonList& polygons, std::size_t i, TPolygonTreeContent& root, bool mayCut) {
+bool InsertPolygon(TPolygonList& polygons, std::size_t i, TPolygonTreeContent& root,
+                   TNodePlanes& planes, bool mayCut) {
+  const double size = VerticesSize(polygons[i].Vertices);
   TPolygonTreeContent* cur = &root;
   for (;;) {
     // Reached through indices only: a cut appends to polygons.
     const TPolygon& a = polygons[i];
-    const TPolygon& b = polygons[cur->Index];
-    const TSides sides = ScanSides(a, b);
+    const TNodePlane& plane = planes[cur->Index];
+    const TSides sides = ScanSides(a, size, plane);
     TPolygonTree* next = nullptr;
     if (sides.InFront) {
       next = &cur->Front;
     } else if (sides.Behind) {
       next = &cur->Back;
     } else if (!mayCut) {
-      next = CentroidBehind(a, b) ? &cur->Back : &cur->Front;
+      next = CentroidBehind(a, plane) ? &cur->Back : &cur->Front;
     } else {
-      const int32_t r = SplitPolygon(polygons, static_cast<int32_t>(i), b);
+      const int32_t r = SplitPolygon(polygons, static_cast<int32_t>(i), polygons[cur->Index]);
       if (r == kSplitMade) return false;
       if (r == kSplitRemainderTooSmall) return true;  // stays out of the tree
       next = &cur->Back;                              // crosses, but uncut
     }
     if (!*next) {
-      *next = MakeNode(i);
+      *next = MakeNode(polygons, i, planes);
       return true;
     }
     cur = next->get();
@@ -86,9 +115,13 @@ bool InsertPolygon(TPolygonList& polygons, std::size_t i, TPolygonTreeContent& r
 
 }  // namespace
 
-bool PolygonInFront(const TPolygon& a, const TPolygon& b) { return ScanSides(a, b).InFront; }
+bool PolygonInFront(const TPolygon& a, const TPolygon& b) {
+  return ScanSides(a, VerticesSize(a.Vertices), NodePlaneOf(b)).InFront;
+}
 
-bool PolygonBehind(const TPolygon& a, const TPolygon& b) { return ScanSides(a, b).Behind; }
+bool PolygonBehind(const TPolygon& a, const TPolygon& b) {
+  return ScanSides(a, VerticesSize(a.Vertices), NodePlaneOf(b)).Behind;
+}
 
 std::size_t CutLimit(std::size_t count) {
   if (count >= kMaxPolygonsForCuts) return count;
@@ -102,7 +135,8 @@ void BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root) {
   std::size_t i = 0;
   while (i < polygons.size() && polygons[i].Vertices.size() < kMinTreeVertices) ++i;
   if (i == polygons.size()) return;
-  root = MakeNode(i);
+  TNodePlanes planes;
+  root = MakeNode(polygons, i, planes);
   // The length is read anew for every insertion: cut-off pieces are appended
   // and inserted in their turn.
   for (++i; i < polygons.size();) {
@@ -110,7 +144,7 @@ void BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root) {
       ++i;
       continue;
     }
-    if (InsertPolygon(polygons, i, *root, polygons.size() < cutLimit)) ++i;
+    if (InsertPolygon(polygons, i, *root, planes, polygons.size() < cutLimit)) ++i;
   }
 }
 

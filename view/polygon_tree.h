@@ -19,7 +19,7 @@ inline constexpr std::size_t kPiecesPerPolygon = 4;
 inline constexpr std::size_t kExtraPieces = 100000;
 /// No build cuts once the list holds this many polygons, so that drag steps,
 /// each rebuilding over the pieces of the last, cannot grow it without end.
-inline constexpr std::size_t kMaxPolygonsForCuts = 1000000;
+inline constexpr std::size_t kMaxPolygonsForCuts = 200000;
 
 /// Whether every vertex of A lies on the viewer's side of B's plane or in it
 /// (B's normal turned toward +z; a normal with z = 0 is used as it is),
