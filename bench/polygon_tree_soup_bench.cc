@@ -3,6 +3,7 @@
 // the build the load command runs, then of the rebuilds of a few drag steps.
 // Run: polygon_tree_soup_bench [triangle counts...] (default 2000 20000);
 // the counts should rise, since the peak memory is the process's so far.
+#include "bench/drag_matrix.h"
 #include "scene/state.h"
 #include "view/polygon_tree.h"
 #include "view/rotation.h"
@@ -42,18 +43,6 @@ TPolygonList TriangleSoup(int count) {
     polygons.push_back(std::move(p));
   }
   return polygons;
-}
-
-/// The turn of one pixel of horizontal drag, as the drag step makes it.
-TMatrix DragMatrix() {
-  const float angle = 0.2f * static_cast<float>(M_PI) / 180.0f;
-  const float c = std::cos(angle), s = std::sin(angle);
-  TMatrix m;
-  m.Col[0] = {c, 0, -s, 0};
-  m.Col[1] = {0, 1, 0, 0};
-  m.Col[2] = {s, 0, c, 0};
-  m.Col[3] = {0, 0, 0, 1};
-  return m;
 }
 
 /// Peak resident memory of the process so far, in MiB.

@@ -4,6 +4,7 @@
 // same tree, unturned and over a drag of several steps.
 #include "view/polygon_tree.h"
 
+#include "bench/drag_matrix.h"
 #include "scene/state.h"
 #include "surface/computation.h"
 #include "surface/exact_pipeline.h"
@@ -70,13 +71,7 @@ TBVectorList TermsOf(TFamily family, int degree, uint64_t seed) {
 /// The turns of a drag: one pixel as the drag step makes it (in single
 /// precision, as OpenGL does), then larger turns about uneven axes.
 std::vector<TMatrix> DragTurns() {
-  const float angle = 0.2f * static_cast<float>(M_PI) / 180.0f;
-  const float c = std::cos(angle), s = std::sin(angle);
-  TMatrix pixel;
-  pixel.Col[0] = {c, 0, -s, 0};
-  pixel.Col[1] = {0, 1, 0, 0};
-  pixel.Col[2] = {s, 0, c, 0};
-  pixel.Col[3] = {0, 0, 0, 1};
+  const TMatrix pixel = DragMatrix();
   return {pixel, RotationMatrix(7.3, 0.36, 0.48, 0.8), pixel,
           RotationMatrix(61.0, 0.6, 0, 0.8), RotationMatrix(133.7, 0.48, 0.6, 0.64)};
 }
