@@ -1,6 +1,7 @@
 // One drag step (a turn by 0.2 degrees about y, then a rebuild of the
 // ordering tree) on computed surfaces, first step and 200th step: the cuts
 // of every rebuild stay in Polygons, so later steps work on more polygons.
+#include "bench/drag_matrix.h"
 #include "scene/state.h"
 #include "commands/computation.h"
 #include "surface/exact_pipeline.h"
@@ -19,20 +20,6 @@ namespace {
 
 /// Steps of the long drag.
 constexpr int kSteps = 200;
-
-/// The matrix glRotatef(0.2, 0, 1, 0) leaves in the modelview after a
-/// glLoadIdentity and a turn by 0 about x: one pixel of horizontal drag in a
-/// 900-pixel window, computed in single precision as OpenGL does.
-TMatrix DragMatrix() {
-  const float angle = 0.2f * static_cast<float>(M_PI) / 180.0f;
-  const float c = std::cos(angle), s = std::sin(angle);
-  TMatrix m;
-  m.Col[0] = {c, 0, -s, 0};
-  m.Col[1] = {0, 1, 0, 0};
-  m.Col[2] = {s, 0, c, 0};
-  m.Col[3] = {0, 0, 0, 1};
-  return m;
-}
 
 /// Polygons of the exact cells of Terms in the default 40 box.
 TPolygonList PolygonsOf(const TBVectorList& terms) {

@@ -1,17 +1,31 @@
 #include "scene/types.h"
 
 #include <utility>
-#include <vector>
+
+namespace {
+
+/// Frees the tree at Root in place, without recursion and without taking
+/// any memory: a node with a Back subtree is turned right (its Back child
+/// comes up, the node goes down that child's Front side), a node without
+/// one is freed and its Front subtree takes its place. Each turn moves one
+/// node onto the Front spine for good, so the whole takes linear time.
+void UnlinkTree(TPolygonTree& root) {
+  while (root) {
+    if (root->Back) {
+      TPolygonTree back = std::move(root->Back);
+      root->Back = std::move(back->Front);
+      back->Front = std::move(root);
+      root = std::move(back);
+    } else {
+      // The node is freed here with both links already empty.
+      root = std::move(root->Front);
+    }
+  }
+}
+
+}  // namespace
 
 TPolygonTreeContent::~TPolygonTreeContent() {
-  std::vector<TPolygonTree> pending;
-  if (Front) pending.push_back(std::move(Front));
-  if (Back) pending.push_back(std::move(Back));
-  while (!pending.empty()) {
-    TPolygonTree node = std::move(pending.back());
-    pending.pop_back();
-    if (node->Front) pending.push_back(std::move(node->Front));
-    if (node->Back) pending.push_back(std::move(node->Back));
-    // node is destroyed here with both links already empty.
-  }
+  UnlinkTree(Front);
+  UnlinkTree(Back);
 }

@@ -47,8 +47,8 @@ struct TPolygonTreeContent {
   TPolygonTreeContent() = default;
   TPolygonTreeContent(const TPolygonTreeContent&) = delete;
   TPolygonTreeContent& operator=(const TPolygonTreeContent&) = delete;
-  /// Frees the subtrees without recursion, so a degenerate tree of any
-  /// depth cannot overflow the stack.
+  /// Frees the subtrees without recursion and without allocating, so that a
+  /// tree of any depth can be freed even when memory has run out.
   ~TPolygonTreeContent();
 };
 

@@ -56,4 +56,10 @@ bool IntersectEdgeWithLine(const TVertex& v, const TVertex& e, const TVertex& p,
 /// other part is appended to Polygons with the same normal, colour and alpha;
 /// otherwise Polygons is unchanged. polygons[i] must have at least three
 /// vertices and B at least one; B may be an element of polygons.
+/// Where the rounding of the coordinates stays below the fixed tolerances
+/// (RoundingDistance at most kSideTolerance), the cut runs along the line
+/// where the two planes meet. Where it reaches them, the cut goes by the
+/// sides of the vertices as the ordering tree's side tests see them, and a
+/// polygon with an edge or width below rounding is not cut. Either way a
+/// cut whose part would be the polygon itself is not made.
 int32_t SplitPolygon(TPolygonList& polygons, int32_t i, const TPolygon& b);

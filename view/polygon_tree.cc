@@ -12,48 +12,101 @@ namespace {
 /// Smallest vertex count a polygon needs to enter the tree.
 constexpr std::size_t kMinTreeVertices = 3;
 
-/// Signed distances of A's vertices from B's plane, B's normal turned toward
-/// +z; Test gets each and may stop the scan by returning false.
-template <typename Test>
-bool AllDistances(const TPolygon& a, const TPolygon& b, Test test) {
-  const TVertex& b0 = b.Vertices[0];
-  const TVertex& nb = b.Normal;
-  const double s = nb.Z >= 0 ? 1.0 : -1.0;
-  for (const TVertex& v : a.Vertices) {
-    const double d = (v.X - b0.X) * s * nb.X + (v.Y - b0.Y) * s * nb.Y + (v.Z - b0.Z) * s * nb.Z;
-    if (!test(d)) return false;
+/// Which sides of B's plane A's vertices allow, within SideTolerance.
+struct TSides {
+  bool InFront = true;  // no vertex farther than the tolerance behind
+  bool Behind = true;   // no vertex farther than the tolerance in front
+};
+
+/// Scans A's vertices against a node plane; Size is VerticesSize of A.
+TSides ScanSides(const TPolygon& a, double size, const TNodePlane& plane) {
+  const double bound = SideToleranceBound(plane, size);
+  TSides sides;
+  if (bound == kSideTolerance) {
+    // Rounding stays below the fixed tolerance for every vertex: the plain
+    // test, as SideOf would decide it.
+    for (const TVertex& v : a.Vertices) {
+      const double d = PlaneDistance(plane, v);
+      if (d < -kSideTolerance) sides.InFront = false;
+      if (d > kSideTolerance) sides.Behind = false;
+      if (!sides.InFront && !sides.Behind) break;
+    }
+    return sides;
   }
-  return true;
+  for (const TVertex& v : a.Vertices) {
+    const int side = SideOf(plane, v, PlaneDistance(plane, v), bound);
+    if (side < 0) sides.InFront = false;
+    if (side > 0) sides.Behind = false;
+    if (!sides.InFront && !sides.Behind) break;
+  }
+  return sides;
 }
 
-/// A new leaf for polygon Index.
-TPolygonTree MakeNode(std::size_t index) {
+/// The planes of a build's nodes, made once when the node is made: a node's
+/// polygon does not change once it is in the tree.
+class TNodePlanes {
+ public:
+  /// Makes the plane of polygons[Index], a new node.
+  void Add(const TPolygonList& polygons, std::size_t index) {
+    if (Planes_.size() <= index) Planes_.resize(polygons.size());
+    Planes_[index] = NodePlaneOf(polygons[index]);
+  }
+  /// The plane of the node for polygon Index.
+  const TNodePlane& operator[](std::size_t index) const { return Planes_[index]; }
+
+ private:
+  std::vector<TNodePlane> Planes_;
+};
+
+/// Whether the centroid of A's vertices lies behind the plane (a polygon
+/// that crosses it and may not be cut goes to that side).
+bool CentroidBehind(const TPolygon& a, const TNodePlane& plane) {
+  TVertex c;
+  for (const TVertex& v : a.Vertices) {
+    c.X += v.X;
+    c.Y += v.Y;
+    c.Z += v.Z;
+  }
+  const double k = 1.0 / static_cast<double>(a.Vertices.size());
+  c = {c.X * k, c.Y * k, c.Z * k};
+  return PlaneDistance(plane, c) < 0;
+}
+
+/// A new leaf for polygon Index, its plane made.
+TPolygonTree MakeNode(const TPolygonList& polygons, std::size_t index, TNodePlanes& planes) {
   TPolygonTree node = std::make_unique<TPolygonTreeContent>();
   node->Index = static_cast<int32_t>(index);
+  planes.Add(polygons, index);
   return node;
 }
 
-/// Inserts polygons[i] below Root. Returns false when the polygon was cut:
-/// polygons[i] then holds the remainder and must be inserted again.
-bool InsertPolygon(TPolygonList& polygons, std::size_t i, TPolygonTreeContent& root) {
+/// Inserts polygons[i] below Root, cutting it where it crosses a node plane
+/// if MayCut. Returns false when the polygon was cut: polygons[i] then holds
+/// the remainder and must be inserted again.
+bool InsertPolygon(TPolygonList& polygons, std::size_t i, TPolygonTreeContent& root,
+                   TNodePlanes& planes, bool mayCut) {
+  const double size = VerticesSize(polygons[i].Vertices);
   TPolygonTreeContent* cur = &root;
   for (;;) {
     // Reached through indices only: a cut appends to polygons.
     const TPolygon& a = polygons[i];
-    const TPolygon& b = polygons[cur->Index];
+    const TNodePlane& plane = planes[cur->Index];
+    const TSides sides = ScanSides(a, size, plane);
     TPolygonTree* next = nullptr;
-    if (PolygonInFront(a, b)) {
+    if (sides.InFront) {
       next = &cur->Front;
-    } else if (PolygonBehind(a, b)) {
+    } else if (sides.Behind) {
       next = &cur->Back;
+    } else if (!mayCut) {
+      next = CentroidBehind(a, plane) ? &cur->Back : &cur->Front;
     } else {
-      const int32_t r = SplitPolygon(polygons, static_cast<int32_t>(i), b);
+      const int32_t r = SplitPolygon(polygons, static_cast<int32_t>(i), polygons[cur->Index]);
       if (r == kSplitMade) return false;
       if (r == kSplitRemainderTooSmall) return true;  // stays out of the tree
       next = &cur->Back;                              // crosses, but uncut
     }
     if (!*next) {
-      *next = MakeNode(i);
+      *next = MakeNode(polygons, i, planes);
       return true;
     }
     cur = next->get();
@@ -63,18 +116,27 @@ bool InsertPolygon(TPolygonList& polygons, std::size_t i, TPolygonTreeContent& r
 }  // namespace
 
 bool PolygonInFront(const TPolygon& a, const TPolygon& b) {
-  return AllDistances(a, b, [](double d) { return !(d < -kSideTolerance); });
+  return ScanSides(a, VerticesSize(a.Vertices), NodePlaneOf(b)).InFront;
 }
 
 bool PolygonBehind(const TPolygon& a, const TPolygon& b) {
-  return AllDistances(a, b, [](double d) { return !(d > kSideTolerance); });
+  return ScanSides(a, VerticesSize(a.Vertices), NodePlaneOf(b)).Behind;
+}
+
+std::size_t CutLimit(std::size_t count) {
+  if (count >= kMaxPolygonsForCuts) return count;
+  const std::size_t room = kMaxPolygonsForCuts - count;
+  const std::size_t budget = kPiecesPerPolygon * count + kExtraPieces;
+  return count + (budget < room ? budget : room);
 }
 
 void BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root) {
+  const std::size_t cutLimit = CutLimit(polygons.size());
   std::size_t i = 0;
   while (i < polygons.size() && polygons[i].Vertices.size() < kMinTreeVertices) ++i;
   if (i == polygons.size()) return;
-  root = MakeNode(i);
+  TNodePlanes planes;
+  root = MakeNode(polygons, i, planes);
   // The length is read anew for every insertion: cut-off pieces are appended
   // and inserted in their turn.
   for (++i; i < polygons.size();) {
@@ -82,7 +144,7 @@ void BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root) {
       ++i;
       continue;
     }
-    if (InsertPolygon(polygons, i, *root)) ++i;
+    if (InsertPolygon(polygons, i, *root, planes, polygons.size() < cutLimit)) ++i;
   }
 }
 

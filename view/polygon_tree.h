@@ -5,25 +5,40 @@
 /// the pieces to the list for good.
 
 #include "scene/types.h"
+#include "view/plane_side.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-/// Distance tolerance (times the node normal's length) of the side tests.
-inline constexpr double kSideTolerance = 1e-6;
+/// Pieces one build may append, per polygon it starts with and in all: far
+/// more than any computed surface needs, few enough that a build over tens
+/// of thousands of crossing polygons ends in seconds.
+inline constexpr std::size_t kPiecesPerPolygon = 4;
+inline constexpr std::size_t kExtraPieces = 100000;
+/// No build cuts once the list holds this many polygons, so that drag steps,
+/// each rebuilding over the pieces of the last, cannot grow it without end.
+inline constexpr std::size_t kMaxPolygonsForCuts = 200000;
 
 /// Whether every vertex of A lies on the viewer's side of B's plane or in it
-/// (B's normal turned toward +z; a normal with z = 0 is used as it is).
-/// B must have at least one vertex.
+/// (B's normal turned toward +z; a normal with z = 0 is used as it is),
+/// within SideTolerance. B must have at least one vertex.
 bool PolygonInFront(const TPolygon& a, const TPolygon& b);
 /// Whether every vertex of A lies on the far side of B's plane or in it.
 bool PolygonBehind(const TPolygon& a, const TPolygon& b);
 
+/// How many polygons the list may hold before a build over Count polygons
+/// makes no more cuts: Count plus its piece budget, at most
+/// kMaxPolygonsForCuts (and never below Count).
+std::size_t CutLimit(std::size_t count);
+
 /// Builds the tree over polygons into the empty Root, cutting polygons that
 /// cross a node plane. Polygons with fewer than three vertices are left out
 /// of the tree (and so not drawn); the first polygon with at least three
-/// becomes the root and is never cut. Insertion walks without recursion.
+/// becomes the root and is never cut. Once the list has reached CutLimit of
+/// its length at entry, a crossing polygon is not cut but goes whole to the
+/// side of its centroid. Insertion walks without recursion.
 void BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root);
 
 /// Frees Node and all its subtrees (without recursion) and leaves it empty.

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -241,6 +244,156 @@ TEST(PolygonTreeSoup, CutsOfAMeshDoNotDependOnTheViewDirection) {
       CheckTreeInvariants();
     }
   }
+  ResetSceneState();
+}
+
+/// The polygons of polygon text file lines "n; <x; y; z>; ...; r; g; b;
+/// alpha", each with its computed normal.
+TPolygonList PolygonsOfText(const std::string& text) {
+  TPolygonList polygons;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    TVertexList vertices;
+    for (std::size_t open = line.find('<'); open != std::string::npos;
+         open = line.find('<', open + 1)) {
+      const char* p = line.c_str() + open + 1;
+      char* end = nullptr;
+      TVertex v;
+      v.X = std::strtod(p, &end);
+      v.Y = std::strtod(end + 1, &end);
+      v.Z = std::strtod(end + 1, &end);
+      vertices.push_back(v);
+    }
+    if (vertices.empty()) continue;
+    TPolygon polygon;
+    polygon.Vertices = vertices;
+    polygon.Normal = NormalOf(vertices);
+    polygon.Alpha = 1;
+    polygons.push_back(polygon);
+  }
+  return polygons;
+}
+
+/// The most pieces a build can end with over Count convex polygons when no
+/// plane cuts a polygon twice: the pieces of a polygon keep its plane, so
+/// polygon k is cut by at most the k planes before it, and k planes cut a
+/// convex polygon into at most 1 + k + k(k - 1)/2 parts.
+std::size_t MostPieces(std::size_t count) {
+  std::size_t most = 0;
+  for (std::size_t k = 0; k < count; ++k) most += 1 + k + k * (k - 1) / 2;
+  return most;
+}
+
+/// A coordinate of a hostile soup: moderate, or up to 1e5, or tiny, or 0.
+double HostileCoordinate(std::mt19937_64& rng) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double sign = unit(rng) < 0.5 ? -1 : 1;
+  const double kind = unit(rng);
+  if (kind < 0.35) return sign * std::pow(10.0, 3 + 2 * unit(rng));  // 1e3 to 1e5
+  if (kind < 0.5) return sign * std::pow(10.0, -9 + 6 * unit(rng));   // 1e-9 to 1e-3
+  if (kind < 0.55) return 0;
+  return sign * 20 * unit(rng);
+}
+
+/// 3 to 8 triangles and planar quads (trapezoids) with hostile coordinates.
+TPolygonList HostileSoup(uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> unit(0, 1);
+  auto point = [&rng] {
+    return TVertex{HostileCoordinate(rng), HostileCoordinate(rng), HostileCoordinate(rng)};
+  };
+  const int count = 3 + static_cast<int>(rng() % 6);
+  TPolygonList soup;
+  for (int k = 0; k < count; ++k) {
+    const TVertex a = point(), b = point(), c = point();
+    TPolygon p = MakePolygon({a, b, c});
+    if (unit(rng) < 0.4) {
+      // The fourth vertex on the parallel to B -> C through A.
+      const double l = 0.2 + 1.3 * unit(rng);
+      p.Vertices.push_back({a.X + l * (c.X - b.X), a.Y + l * (c.Y - b.Y), a.Z + l * (c.Z - b.Z)});
+    }
+    soup.push_back(p);
+  }
+  return soup;
+}
+
+/// Checks the tree over Polygons: every polygon of at least three vertices
+/// in it once, and every Front subtree in front of its node.
+void CheckIndicesAndFronts(const std::string& name) {
+  std::vector<TNodeSides> nodes;
+  const std::vector<int32_t> all = Collect(PolygonTree, nodes);
+  std::vector<int> seen(Polygons.size(), 0);
+  for (int32_t i : all) {
+    ASSERT_GE(i, 0) << name;
+    ASSERT_LT(static_cast<std::size_t>(i), Polygons.size()) << name;
+    EXPECT_EQ(++seen[i], 1) << name << ": index " << i << " twice";
+  }
+  for (const TNodeSides& n : nodes) {
+    for (int32_t f : n.Front) {
+      EXPECT_TRUE(PolygonInFront(Polygons[f], Polygons[n.Index])) << name << ": " << f;
+    }
+  }
+}
+
+TEST(PolygonTreeSoup, ThreeFlatTrianglesWithLargeCoordinatesEnd) {
+  // A polygon text file that the old build cut into pieces without end: at
+  // coordinates of 1e4 rounding exceeded the fixed tolerance, so pieces of
+  // one triangle were taken as crossing each other's planes.
+  const std::string file =
+      "3; <-1.7142857142857142; 3.2857142857142856; 3.5714285714285716>; "
+      "<-10.428571428571429; -13.428571428571429; 10000>; "
+      "<-3.4285714285714284; -10000; -3.2857142857142856>; 0.6; 0.5; 1\n"
+      "3; <11.571428571428571; 1.7142857142857142; 3.2857142857142856>; "
+      "<-10000; -9.4285714285714288; 10.285714285714286>; "
+      "<10000; -10000; -9.5714285714285712>; 0.6; 0.5; 1\n"
+      "3; <8; -3.5714285714285716; 10000>; <-10000; 10000; -6.8571428571428568>; "
+      "<-9.1428571428571423; 4.5714285714285712; -10000>; 0.6; 0.5; 1\n";
+  ResetSceneState();
+  Polygons = PolygonsOfText(file);
+  ASSERT_EQ(Polygons.size(), 3u);
+  RebuildPolygonTree();
+  EXPECT_GT(Polygons.size(), 3u);  // the triangles do cross
+  ASSERT_LE(Polygons.size(), MostPieces(3));
+  CheckIndicesAndFronts("three triangles");
+  // Drag steps over the pieces add none: turning changes no side.
+  const std::size_t built = Polygons.size();
+  for (int step = 0; step < 5; ++step) {
+    RotateScene(RotationMatrix(0.2 + 31 * step, 0.36, 0.48, 0.8));
+    RebuildPolygonTree();
+    EXPECT_EQ(Polygons.size(), built) << "step " << step;
+    CheckIndicesAndFronts("three triangles, turned");
+  }
+  ResetSceneState();
+}
+
+TEST(PolygonTreeSoup, HostileSoupsEndWithBoundedPieces) {
+  // No plane may cut a polygon or its pieces twice: with coordinates of
+  // very different sizes, a vertex the side tests take as in a plane must
+  // be taken so by the cut, and the cut's new vertices must lie in it.
+  std::size_t polygons = 0, pieces = 0;
+  for (uint64_t seed = 1; seed <= 5000; ++seed) {
+    ResetSceneState();
+    Polygons = HostileSoup(seed);
+    const std::size_t count = Polygons.size();
+    RebuildPolygonTree();
+    ASSERT_LE(Polygons.size(), MostPieces(count)) << "seed " << seed;
+    CheckIndicesAndFronts("seed " + std::to_string(seed));
+    polygons += count;
+    pieces += Polygons.size();
+    if (seed % 10 == 0) {
+      // A few drag steps: turned pieces are cut again only where rounding
+      // of their recomputed normals leaves no choice, and only a little.
+      const std::size_t built = Polygons.size();
+      for (int step = 0; step < 3; ++step) {
+        RotateScene(RotationMatrix(11.0 + 17 * step, 0.36, 0.48, 0.8));
+        RebuildPolygonTree();
+      }
+      EXPECT_LE(Polygons.size(), built + count) << "seed " << seed;
+    }
+  }
+  EXPECT_GT(pieces, 2 * polygons);  // the soups do cross
+  EXPECT_LT(pieces, 4 * polygons);
   ResetSceneState();
 }
 

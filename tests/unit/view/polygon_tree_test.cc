@@ -288,3 +288,65 @@ TEST_F(PolygonTreeTest, HundredThousandChainBuildsAndFrees) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PolygonTreeBudget, CutLimitFollowsTheBudgetAndTheCeiling) {
+  struct Case {
+    std::size_t count, limit;
+  };
+  const Case cases[] = {
+      {0, kExtraPieces},
+      {10, 10 + kPiecesPerPolygon * 10 + kExtraPieces},
+      {20000, kMaxPolygonsForCuts},
+      {kMaxPolygonsForCuts, kMaxPolygonsForCuts},
+      {kMaxPolygonsForCuts + 7, kMaxPolygonsForCuts + 7},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CutLimit(c.count), c.limit) << c.count;
+}
+
+TEST(PolygonTreeBudget, SpentBudgetPutsCrossingPolygonsWholeOnTheSideOfTheirCentroid) {
+  // 1000 large random triangles need far more pieces than the budget.
+  ResetSceneState();
+  std::mt19937_64 rng(3);
+  std::uniform_real_distribution<double> coordinate(-50, 50);
+  auto point = [&] { return TVertex{coordinate(rng), coordinate(rng), coordinate(rng)}; };
+  for (int k = 0; k < 1000; ++k) Polygons.push_back(MakePolygon({point(), point(), point()}));
+  RebuildPolygonTree();
+  ASSERT_EQ(Polygons.size(), CutLimit(1000));
+  EXPECT_EQ(WalkOrder(PolygonTree).size(), Polygons.size());
+
+  // Every polygon in a Front subtree lies in front of the node, or crosses
+  // it (left whole) with its centroid in front; a crossing one never goes
+  // Front otherwise.
+  int crossing = 0;
+  std::vector<const TPolygonTreeContent*> nodes = {PolygonTree.get()};
+  while (!nodes.empty()) {
+    const TPolygonTreeContent* node = nodes.back();
+    nodes.pop_back();
+    const TPolygon& b = Polygons[node->Index];
+    if (node->Front) {
+      WalkPolygonTree(node->Front, [&](int32_t i) {
+        const TPolygon& a = Polygons[i];
+        if (PolygonInFront(a, b)) return;
+        ++crossing;
+        TVertex c;
+        const double k = 1.0 / static_cast<double>(a.Vertices.size());
+        for (const TVertex& v : a.Vertices) c = {c.X + v.X * k, c.Y + v.Y * k, c.Z + v.Z * k};
+        const double s = b.Normal.Z >= 0 ? 1 : -1;
+        const TVertex& b0 = b.Vertices[0];
+        EXPECT_GE((c.X - b0.X) * s * b.Normal.X + (c.Y - b0.Y) * s * b.Normal.Y +
+                      (c.Z - b0.Z) * s * b.Normal.Z,
+                  -1e-6)
+            << i << " in front of " << node->Index;
+      });
+    }
+    if (node->Front) nodes.push_back(node->Front.get());
+    if (node->Back) nodes.push_back(node->Back.get());
+    if (crossing > 20000) break;  // enough seen
+  }
+  EXPECT_GT(crossing, 0);
+  ResetSceneState();
+}
+
+}  // namespace

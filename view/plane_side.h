@@ -1,0 +1,92 @@
+#pragma once
+/// A node polygon's plane as the ordering tree's side tests and the cut see
+/// it: the signed distance of a point from it, and how far from it rounding
+/// alone can put a point that lies in it. The side tests and the cut share
+/// these, so that a vertex the side tests take as lying in the plane is
+/// taken so by the cut as well, and by every later side test of its pieces.
+
+#include "scene/types.h"
+
+#include <algorithm>
+#include <cmath>
+
+/// Distance tolerance (times the node normal's length) of the side tests,
+/// wherever rounding stays below it.
+inline constexpr double kSideTolerance = 1e-6;
+
+/// How many unit roundoffs of the coordinates a vertex may have gathered
+/// (rotations, cuts of this and earlier builds) and still count as lying in
+/// a plane it was made in.
+inline constexpr double kRoundingSlack = 256;
+
+/// The plane through a node polygon's first vertex with its stored normal.
+struct TNodePlane {
+  TVertex Origin;
+  TVertex Normal;
+  /// 1 when Normal.Z >= 0, else -1: Sign * Normal points to the viewer (+z).
+  double Sign = 1;
+  /// kRoundingSlack unit roundoffs times the largest normal component: the
+  /// rounding distance per unit of coordinate size.
+  double RoundingPerSize = 0;
+  /// kRoundingSlack times the rounding of the normal itself, when it is
+  /// formed from the first three vertices (as a turn does): the rounding
+  /// distance per unit of distance from the origin. Where those vertices lie
+  /// almost on one line, the normal's direction is known only to this.
+  double RoundingPerOffset = 0;
+  /// The size of Origin's coordinates.
+  double OriginSize = 0;
+};
+
+/// The plane of B (which must have at least one vertex).
+TNodePlane NodePlaneOf(const TPolygon& b);
+
+/// The largest magnitude of V's coordinates.
+inline double VertexSize(const TVertex& v) {
+  return std::max({std::fabs(v.X), std::fabs(v.Y), std::fabs(v.Z)});
+}
+
+/// The signed distance of V from the plane, times the length of its normal,
+/// positive on the viewer's side. (Inline: the tree build runs it for every
+/// vertex at every node on its way.)
+inline double PlaneDistance(const TNodePlane& plane, const TVertex& v) {
+  const TVertex& b0 = plane.Origin;
+  const TVertex& nb = plane.Normal;
+  const double s = plane.Sign;
+  return (v.X - b0.X) * s * nb.X + (v.Y - b0.Y) * s * nb.Y + (v.Z - b0.Z) * s * nb.Z;
+}
+
+/// The largest |PlaneDistance| that rounding alone gives V when it lies in
+/// the plane: RoundingPerSize times the size of V's or the origin's
+/// coordinates, whichever is larger, plus RoundingPerOffset times the size
+/// of V - Origin. It depends on V alone, not on the polygon V belongs to, so
+/// a cut does not change how its vertices count.
+double RoundingDistance(const TNodePlane& plane, const TVertex& v);
+
+/// The side tolerance for V: kSideTolerance, or RoundingDistance where
+/// rounding reaches it.
+double SideTolerance(const TNodePlane& plane, const TVertex& v);
+
+/// An upper bound of SideTolerance for every vertex whose VertexSize is at
+/// most Size, to spare working the tolerance out vertex by vertex. Each term
+/// is at least its counterpart in RoundingDistance: the offset's coordinates
+/// are at most Size + OriginSize, and rounding is monotone.
+inline double SideToleranceBound(const TNodePlane& plane, double size) {
+  const double rounding = plane.RoundingPerSize * std::max(size, plane.OriginSize) +
+                          plane.RoundingPerOffset * (size + plane.OriginSize);
+  return rounding > kSideTolerance ? rounding : kSideTolerance;
+}
+
+/// The largest VertexSize of the vertices.
+double VerticesSize(const TVertexList& vertices);
+
+/// The side of V, at distance D from the plane: 1 in front, -1 behind, 0 in
+/// the plane within SideTolerance (also for a D that is not a number).
+/// Bound is at least V's SideTolerance (see SideToleranceBound), so that
+/// only a D between kSideTolerance and Bound needs V's own tolerance.
+inline int SideOf(const TNodePlane& plane, const TVertex& v, double d, double bound) {
+  if (d > bound) return 1;
+  if (d < -bound) return -1;
+  if (!(d > kSideTolerance || d < -kSideTolerance)) return 0;
+  const double tolerance = SideTolerance(plane, v);
+  return d > tolerance ? 1 : d < -tolerance ? -1 : 0;
+}
