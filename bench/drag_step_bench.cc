@@ -74,7 +74,7 @@ void StartFrom(const TPolygonList& surface) {
 /// One drag step.
 void DragStep(const TMatrix& m) {
   RotateScene(m);
-  RebuildPolygonTree();
+  RebuildTurnedPolygonTree();
 }
 
 /// Times step 1 and step 200 of one drag and reports the polygon counts.

@@ -75,7 +75,7 @@ void Run(int count) {
     const std::size_t before = Polygons.size();
     const double seconds = Seconds([&] {
       RotateScene(m);
-      RebuildPolygonTree();
+      RebuildTurnedPolygonTree();
     });
     std::printf("        drag step %d: %7.3f s, %8zu polygons (%zu new pieces), peak RSS %7.1f MiB\n",
                 step, seconds, Polygons.size(), Polygons.size() - before, PeakRssMiB());

@@ -251,7 +251,8 @@ bool IntersectEdgeWithLine(const TVertex& v, const TVertex& e, const TVertex& p,
   return true;
 }
 
-int32_t SplitPolygon(TPolygonList& polygons, int32_t i, const TPolygon& b) {
+int32_t SplitPolygon(TPolygonList& polygons, int32_t i, const TPolygon& b,
+                     TPlaneTolerance tolerance) {
   // B may live in polygons: take what is needed of it before anything moves.
   const TVertex b0 = b.Vertices[0];
   const TVertex nb = b.Normal;
@@ -261,9 +262,10 @@ int32_t SplitPolygon(TPolygonList& polygons, int32_t i, const TPolygon& b) {
   // line cut tells on the plane from off it; elsewhere only the vertex sides
   // can.
   const TNodePlane plane = NodePlaneOf(b);
-  const bool roundingReachesTolerance = std::any_of(v.begin(), v.end(), [&](const TVertex& p) {
-    return RoundingDistance(plane, p) > kSideTolerance;
-  });
+  const bool roundingReachesTolerance =
+      tolerance == TPlaneTolerance::RoundingAware &&
+      std::any_of(v.begin(), v.end(),
+                  [&](const TVertex& p) { return RoundingDistance(plane, p) > kSideTolerance; });
   TCut cut;
   const int32_t result =
       roundingReachesTolerance ? CutAtVertexSides(v, plane, cut) : CutAlongLine(v, b0, nb, cut);

@@ -51,6 +51,15 @@ bool IntersectPlanes(const TVertex& nb, const TVertex& p, const TVertex& e1, con
 bool IntersectEdgeWithLine(const TVertex& v, const TVertex& e, const TVertex& p, const TVertex& d,
                            TVertex& x, double& t);
 
+/// How a cut and the side tests treat points near a node plane.
+enum class TPlaneTolerance {
+  /// The fixed tolerances alone, whatever the size of the coordinates.
+  Fixed,
+  /// The fixed tolerances, raised to what rounding of the coordinates can
+  /// give wherever that is larger (see plane_side.h).
+  RoundingAware,
+};
+
 /// Cuts polygons[i] along the plane of B (its first vertex and its normal).
 /// On kSplitMade polygons[i] keeps the part with its first vertex and the
 /// other part is appended to Polygons with the same normal, colour and alpha;
@@ -61,5 +70,7 @@ bool IntersectEdgeWithLine(const TVertex& v, const TVertex& e, const TVertex& p,
 /// where the two planes meet. Where it reaches them, the cut goes by the
 /// sides of the vertices as the ordering tree's side tests see them, and a
 /// polygon with an edge or width below rounding is not cut. Either way a
-/// cut whose part would be the polygon itself is not made.
-int32_t SplitPolygon(TPolygonList& polygons, int32_t i, const TPolygon& b);
+/// cut whose part would be the polygon itself is not made. With Fixed, the
+/// cut always runs along the line.
+int32_t SplitPolygon(TPolygonList& polygons, int32_t i, const TPolygon& b,
+                     TPlaneTolerance tolerance = TPlaneTolerance::RoundingAware);

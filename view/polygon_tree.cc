@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -19,8 +20,10 @@ struct TSides {
 };
 
 /// Scans A's vertices against a node plane; Size is VerticesSize of A.
-TSides ScanSides(const TPolygon& a, double size, const TNodePlane& plane) {
-  const double bound = SideToleranceBound(plane, size);
+TSides ScanSides(const TPolygon& a, double size, const TNodePlane& plane,
+                 TPlaneTolerance tolerance) {
+  const double bound = tolerance == TPlaneTolerance::Fixed ? kSideTolerance
+                                                            : SideToleranceBound(plane, size);
   TSides sides;
   if (bound == kSideTolerance) {
     // Rounding stays below the fixed tolerance for every vertex: the plain
@@ -80,61 +83,82 @@ TPolygonTree MakeNode(const TPolygonList& polygons, std::size_t index, TNodePlan
   return node;
 }
 
+/// How inserting one polygon ended.
+enum class TInsert {
+  Done,       // attached, or left out of the tree
+  Cut,        // cut: polygons[i] holds the remainder, to be inserted again
+  OverLimit,  // a cut was needed but the build may make no more (Fixed only)
+};
+
 /// Inserts polygons[i] below Root, cutting it where it crosses a node plane
-/// if MayCut. Returns false when the polygon was cut: polygons[i] then holds
-/// the remainder and must be inserted again.
-bool InsertPolygon(TPolygonList& polygons, std::size_t i, TPolygonTreeContent& root,
-                   TNodePlanes& planes, bool mayCut) {
+/// if MayCut. Past the cut limit a rounding-aware build puts a crossing
+/// polygon whole on the side of its centroid; a fixed-tolerance build gives
+/// up instead.
+TInsert InsertPolygon(TPolygonList& polygons, std::size_t i, TPolygonTreeContent& root,
+                      TNodePlanes& planes, bool mayCut, TPlaneTolerance tolerance) {
   const double size = VerticesSize(polygons[i].Vertices);
   TPolygonTreeContent* cur = &root;
   for (;;) {
     // Reached through indices only: a cut appends to polygons.
     const TPolygon& a = polygons[i];
     const TNodePlane& plane = planes[cur->Index];
-    const TSides sides = ScanSides(a, size, plane);
+    const TSides sides = ScanSides(a, size, plane, tolerance);
     TPolygonTree* next = nullptr;
     if (sides.InFront) {
       next = &cur->Front;
     } else if (sides.Behind) {
       next = &cur->Back;
     } else if (!mayCut) {
+      if (tolerance == TPlaneTolerance::Fixed) return TInsert::OverLimit;
       next = CentroidBehind(a, plane) ? &cur->Back : &cur->Front;
     } else {
-      const int32_t r = SplitPolygon(polygons, static_cast<int32_t>(i), polygons[cur->Index]);
-      if (r == kSplitMade) return false;
-      if (r == kSplitRemainderTooSmall) return true;  // stays out of the tree
-      next = &cur->Back;                              // crosses, but uncut
+      const int32_t r =
+          SplitPolygon(polygons, static_cast<int32_t>(i), polygons[cur->Index], tolerance);
+      if (r == kSplitMade) return TInsert::Cut;
+      if (r == kSplitRemainderTooSmall) return TInsert::Done;  // stays out of the tree
+      next = &cur->Back;                                       // crosses, but uncut
     }
     if (!*next) {
       *next = MakeNode(polygons, i, planes);
-      return true;
+      return TInsert::Done;
     }
     cur = next->get();
   }
 }
 
-}  // namespace
+/// The vertex lists that a build had before it cut them, for the polygons
+/// it started with, so that a build that gives up can be undone.
+class TCutUndo {
+ public:
+  explicit TCutUndo(std::size_t count) : Count_(count) {}
+  /// Keeps polygons[i]'s vertices, unless kept already or I is a piece.
+  void Keep(const TPolygonList& polygons, std::size_t i) {
+    if (i >= Count_) return;
+    if (Kept_.empty()) Kept_.resize(Count_);
+    if (!Kept_[i]) Kept_[i] = polygons[i].Vertices;
+  }
+  /// Drops the appended pieces and gives the cut polygons their vertices back.
+  void Restore(TPolygonList& polygons) {
+    polygons.resize(Count_);
+    for (std::size_t i = 0; i < Kept_.size(); ++i) {
+      if (Kept_[i]) polygons[i].Vertices = std::move(*Kept_[i]);
+    }
+  }
 
-bool PolygonInFront(const TPolygon& a, const TPolygon& b) {
-  return ScanSides(a, VerticesSize(a.Vertices), NodePlaneOf(b)).InFront;
-}
+ private:
+  std::size_t Count_;
+  std::vector<std::optional<TVertexList>> Kept_;
+};
 
-bool PolygonBehind(const TPolygon& a, const TPolygon& b) {
-  return ScanSides(a, VerticesSize(a.Vertices), NodePlaneOf(b)).Behind;
-}
-
-std::size_t CutLimit(std::size_t count) {
-  if (count >= kMaxPolygonsForCuts) return count;
-  const std::size_t room = kMaxPolygonsForCuts - count;
-  const std::size_t budget = kPiecesPerPolygon * count + kExtraPieces;
-  return count + (budget < room ? budget : room);
-}
-
-void BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root) {
-  const std::size_t cutLimit = CutLimit(polygons.size());
+/// One build over polygons into the empty Root with the given tolerance,
+/// cutting while the list is shorter than CutLimit. False when a
+/// fixed-tolerance build reached it and still needed a cut; Root and
+/// polygons are then as that build left them.
+bool BuildWith(TPolygonList& polygons, TPolygonTree& root, TPlaneTolerance tolerance,
+               std::size_t cutLimit, TCutUndo* undo) {
   std::size_t i = 0;
   while (i < polygons.size() && polygons[i].Vertices.size() < kMinTreeVertices) ++i;
-  if (i == polygons.size()) return;
+  if (i == polygons.size()) return true;
   TNodePlanes planes;
   root = MakeNode(polygons, i, planes);
   // The length is read anew for every insertion: cut-off pieces are appended
@@ -144,17 +168,88 @@ void BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root) {
       ++i;
       continue;
     }
-    if (InsertPolygon(polygons, i, *root, planes, polygons.size() < cutLimit)) ++i;
+    if (undo) undo->Keep(polygons, i);
+    switch (InsertPolygon(polygons, i, *root, planes, polygons.size() < cutLimit, tolerance)) {
+      case TInsert::Done:
+        ++i;
+        break;
+      case TInsert::Cut:
+        break;
+      case TInsert::OverLimit:
+        return false;
+    }
   }
+  return true;
+}
+
+}  // namespace
+
+bool PolygonInFront(const TPolygon& a, const TPolygon& b) {
+  return ScanSides(a, VerticesSize(a.Vertices), NodePlaneOf(b), TPlaneTolerance::RoundingAware)
+      .InFront;
+}
+
+bool PolygonBehind(const TPolygon& a, const TPolygon& b) {
+  return ScanSides(a, VerticesSize(a.Vertices), NodePlaneOf(b), TPlaneTolerance::RoundingAware)
+      .Behind;
+}
+
+std::size_t CutLimit(std::size_t count) {
+  if (count >= kMaxPolygonsForCuts) return count;
+  const std::size_t room = kMaxPolygonsForCuts - count;
+  const std::size_t budget = kPiecesPerPolygon * count + kExtraPieces;
+  return count + (budget < room ? budget : room);
+}
+
+std::size_t MostPieces(std::size_t count, std::size_t cap) {
+  std::size_t most = 0;
+  for (std::size_t k = 0; k < count && most < cap; ++k) most += 1 + k + k * (k - 1) / 2;
+  return most < cap ? most : cap;
+}
+
+TPlaneTolerance BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root,
+                                 TPlaneTolerance first, std::size_t surfaceCount) {
+  const std::size_t cutLimit = CutLimit(polygons.size());
+  if (first == TPlaneTolerance::Fixed) {
+    // Every surface that this build orders within its budget is cut and
+    // ordered exactly as it always was.
+    const std::size_t fixedLimit = MostPieces(surfaceCount, cutLimit);
+    TCutUndo undo(polygons.size());
+    if (BuildWith(polygons, root, TPlaneTolerance::Fixed, fixedLimit, &undo))
+      return TPlaneTolerance::Fixed;
+    // It would cut past its budget, which only happens where rounding noise
+    // decides the cuts: start again from the polygons as they came, telling
+    // rounding from real crossings.
+    FreePolygonTree(root);
+    undo.Restore(polygons);
+  }
+  BuildWith(polygons, root, TPlaneTolerance::RoundingAware, cutLimit, nullptr);
+  return TPlaneTolerance::RoundingAware;
 }
 
 void FreePolygonTree(TPolygonTree& node) { node.reset(); }
 
 void FreePolygonTree() { FreePolygonTree(PolygonTree); }
 
+namespace {
+/// The tolerance the last build over the program-wide Polygons ended with,
+/// and how many polygons the surface had before its first build. Belong,
+/// like Polygons, to whoever holds Idle false.
+TPlaneTolerance PolygonTreeTolerance = TPlaneTolerance::Fixed;
+std::size_t SurfacePolygonCount = 0;
+}  // namespace
+
 void RebuildPolygonTree() {
-  if (PolygonTree) FreePolygonTree(PolygonTree);
-  if (!Polygons.empty()) BuildPolygonTree(Polygons, PolygonTree);
+  FreePolygonTree(PolygonTree);
+  SurfacePolygonCount = Polygons.size();
+  PolygonTreeTolerance =
+      BuildPolygonTree(Polygons, PolygonTree, TPlaneTolerance::Fixed, SurfacePolygonCount);
+}
+
+void RebuildTurnedPolygonTree() {
+  FreePolygonTree(PolygonTree);
+  PolygonTreeTolerance =
+      BuildPolygonTree(Polygons, PolygonTree, PolygonTreeTolerance, SurfacePolygonCount);
 }
 
 void WalkPolygonTree(const TPolygonTree& root, const std::function<void(int32_t)>& visit) {

@@ -6,6 +6,7 @@
 
 #include "scene/types.h"
 #include "view/plane_side.h"
+#include "view/polygon_split.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,13 +34,29 @@ bool PolygonBehind(const TPolygon& a, const TPolygon& b);
 /// kMaxPolygonsForCuts (and never below Count).
 std::size_t CutLimit(std::size_t count);
 
+/// The most pieces that the planes of the polygons before each can cut Count
+/// convex polygons into: polygon k meets at most k planes, which cut it into
+/// at most 1 + k + k(k - 1)/2 parts. At most Cap.
+std::size_t MostPieces(std::size_t count, std::size_t cap);
+
 /// Builds the tree over polygons into the empty Root, cutting polygons that
 /// cross a node plane. Polygons with fewer than three vertices are left out
 /// of the tree (and so not drawn); the first polygon with at least three
-/// becomes the root and is never cut. Once the list has reached CutLimit of
-/// its length at entry, a crossing polygon is not cut but goes whole to the
-/// side of its centroid. Insertion walks without recursion.
-void BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root);
+/// becomes the root and is never cut. Insertion walks without recursion.
+/// The build runs with the fixed side tolerance first. If that would need
+/// more polygons than the cut limit (CutLimit of the length at entry) or
+/// than MostPieces of SurfaceCount (the polygons the surface had before any
+/// build cut them), it is cutting along rounding noise: its cuts are undone
+/// and the build runs again with the rounding-aware tolerances
+/// (plane_side.h). Once that one reaches the cut limit, a crossing polygon
+/// is not cut but goes whole to the side of its centroid. First =
+/// RoundingAware skips the fixed build. Returns the tolerance used.
+TPlaneTolerance BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root,
+                                 TPlaneTolerance first, std::size_t surfaceCount);
+/// A build of a surface as computed or loaded (fixed tolerance first).
+inline TPlaneTolerance BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root) {
+  return BuildPolygonTree(polygons, root, TPlaneTolerance::Fixed, polygons.size());
+}
 
 /// Frees Node and all its subtrees (without recursion) and leaves it empty.
 void FreePolygonTree(TPolygonTree& node);
@@ -47,10 +64,15 @@ void FreePolygonTree(TPolygonTree& node);
 /// Frees the program-wide PolygonTree and leaves it empty.
 void FreePolygonTree();
 
-/// Frees the program-wide PolygonTree, then builds it anew over Polygons.
-/// Uses no window state; runs on the worker or the main thread while the
-/// caller holds Idle false.
+/// Frees the program-wide PolygonTree, then builds it anew over Polygons, a
+/// surface just computed or loaded. Uses no window state; runs on the worker
+/// or the main thread while the caller holds Idle false.
 void RebuildPolygonTree();
+
+/// The same after Polygons were turned (a drag step): a surface whose last
+/// build needed the rounding-aware tolerances is built with them at once,
+/// so that turning it cannot add pieces cut along rounding noise.
+void RebuildTurnedPolygonTree();
 
 /// Calls Visit with the polygon index of every node, far to near (Back
 /// subtree, node, Front subtree), without recursion.

@@ -87,7 +87,7 @@ void DragStep(int32_t x, int32_t y) {
   }
 
   RotateScene(rotation);
-  RebuildPolygonTree();
+  RebuildTurnedPolygonTree();
 
   Idle.store(true, std::memory_order_release);
   NeedsRedraw.store(true, std::memory_order_release);
