@@ -3,6 +3,7 @@
 #include "scene/state.h"
 #include "view/polygon_split.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -213,7 +214,9 @@ TPlaneTolerance BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root,
   if (first == TPlaneTolerance::Fixed) {
     // Every surface that this build orders within its budget is cut and
     // ordered exactly as it always was.
-    const std::size_t fixedLimit = MostPieces(surfaceCount, cutLimit);
+    const std::size_t fixedLimit = std::min(
+        MostPieces(surfaceCount, cutLimit),
+        kFixedPiecesPerPolygon * surfaceCount + kFixedExtraPieces);
     TCutUndo undo(polygons.size());
     if (BuildWith(polygons, root, TPlaneTolerance::Fixed, fixedLimit, &undo))
       return TPlaneTolerance::Fixed;

@@ -18,6 +18,12 @@
 /// of thousands of crossing polygons ends in seconds.
 inline constexpr std::size_t kPiecesPerPolygon = 4;
 inline constexpr std::size_t kExtraPieces = 100000;
+/// Pieces a fixed-tolerance build may give a surface, per polygon of it and
+/// in all, before it counts as cutting along rounding noise. Computed
+/// surfaces stay below 16 per polygon in any box where rounding does not
+/// decide their cuts; a build that rounding drives goes far past this.
+inline constexpr std::size_t kFixedPiecesPerPolygon = 64;
+inline constexpr std::size_t kFixedExtraPieces = 1000;
 /// No build cuts once the list holds this many polygons, so that drag steps,
 /// each rebuilding over the pieces of the last, cannot grow it without end.
 inline constexpr std::size_t kMaxPolygonsForCuts = 200000;
@@ -44,9 +50,10 @@ std::size_t MostPieces(std::size_t count, std::size_t cap);
 /// of the tree (and so not drawn); the first polygon with at least three
 /// becomes the root and is never cut. Insertion walks without recursion.
 /// The build runs with the fixed side tolerance first. If that would need
-/// more polygons than the cut limit (CutLimit of the length at entry) or
-/// than MostPieces of SurfaceCount (the polygons the surface had before any
-/// build cut them), it is cutting along rounding noise: its cuts are undone
+/// more polygons than the cut limit (CutLimit of the length at entry), than
+/// MostPieces of SurfaceCount (the polygons the surface had before any build
+/// cut them) or than kFixedPiecesPerPolygon times SurfaceCount plus
+/// kFixedExtraPieces, it is cutting along rounding noise: its cuts are undone
 /// and the build runs again with the rounding-aware tolerances
 /// (plane_side.h). Once that one reaches the cut limit, a crossing polygon
 /// is not cut but goes whole to the side of its centroid. First =
