@@ -16,6 +16,8 @@ TForm2* Form2 = nullptr;
 TForm3* Form3 = nullptr;
 
 int main(int argc, char** argv) {
+  // Before GTK starts its threads: the hints go into the environment.
+  SetSDLHints();
   // The program's parameters are its own: GTK sees only the program name.
   const std::vector<std::string> params(argv + 1, argv + argc);
   int gtkArgc = 1;

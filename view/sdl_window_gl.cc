@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <stdlib.h>
 #include <unistd.h>
 
 SDL_Surface* ScreenSurface = nullptr;
@@ -94,6 +95,13 @@ void DragStep(int32_t x, int32_t y) {
 }
 
 }  // namespace
+
+void SetSDLHints() {
+  // SDL 1.2 runs on SDL2 here, which drops a button press that comes within
+  // a few milliseconds of its window taking focus. Under a window manager
+  // the press that focuses the drawing window starts a drag, so it must count.
+  setenv("SDL_MOUSE_FOCUS_CLICKTHROUGH", "1", 0);
+}
 
 void InitSDL(int32_t samples) {
   PrintLine("Initalisiere SDL...");

@@ -9,6 +9,11 @@ struct SDL_Surface;
 /// The SDL display surface of the drawing window; null until it is opened.
 extern SDL_Surface* ScreenSurface;
 
+/// Puts the SDL hints the drawing window needs into the environment, where
+/// SDL reads them at SDL_Init; a value the user set stays. Called first in
+/// main, while the process has only one thread (setenv is not thread-safe).
+void SetSDLHints();
+
 /// Opens the drawing window with its OpenGL context, ScreenWidth x
 /// ScreenHeight; Samples > 1 asks for multisampling (and falls back to a
 /// window without it). Every failure prints its line and ends the process.

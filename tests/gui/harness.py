@@ -1,12 +1,24 @@
 """Drives the real Kalvendor program under Xvfb for the real-window tests.
 
-Each test gets its own X server (started with -displayfd on a free display),
-optionally a small window manager, and its own Kalvendor process whose
-standard output and exit code are captured. Windows are found by name,
-keys are typed and the mouse is moved with xdotool, windows are closed with
-the WM_DELETE_WINDOW protocol (as a close button would), and screenshots
-are taken with ImageMagick's `import -window root -crop` at the window's
-place (OpenGL pixels are not in `import -window ID`).
+Each test gets its own X server (started with -displayfd on a free display)
+with openbox managing its windows, as on a user's desktop, and its own
+Kalvendor process whose standard output and exit code are captured.
+
+Under the window manager the windows carry frames: geometry() gives a
+window's inside (the client area) on the screen, frame_geometry() its outer
+frame. Openbox runs with its stock configuration (the user's own openbox
+settings are not read), so placement and focus are those of a fresh desktop:
+the main window's frame stands at (30, 30) where the program puts it, the
+drawing window is placed by openbox, and a click into an unfocused window
+focuses and raises it and still reaches the program. A Session starts where
+a user starts: the main window focused, the drawing window not.
+
+Windows are found by name, keys are typed and the mouse is moved with
+xdotool, the keyboard focus is moved by asking the window manager to
+activate a window, windows are closed through the window manager (as its
+close button would), and screenshots are taken with ImageMagick's
+`import -window root -crop` at the window's place (OpenGL pixels are not in
+`import -window ID`).
 
 Environment:
   KALVENDOR         path of the built program (set by ctest)
@@ -28,6 +40,8 @@ SCREENSHOT_DIR = os.environ.get("KALV_SCREENSHOTS", "")
 
 MAIN_WINDOW = "Kalvendor"
 DRAWING_WINDOW = "Zeichenfläche"
+SAVE_DIALOG = "Datei sichern als"
+OPEN_DIALOG = "Vorhandene Datei öffnen"
 FAREWELL = "Ressourcen freigeben...\nAuf Wiedersehen.\n"
 
 # The background of the drawing window at start: 0.8 of 255.
@@ -51,9 +65,10 @@ def wait_until(predicate, timeout, interval=0.1, what="condition"):
 
 
 class XServer:
-    """An Xvfb server on a free display, with an optional openbox."""
+    """An Xvfb server on a free display with openbox managing its windows
+    (WINDOW_MANAGER false leaves the windows unmanaged)."""
 
-    def __init__(self, width=1280, height=1024, window_manager=False):
+    def __init__(self, width=1280, height=1024, window_manager=True):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
@@ -74,16 +89,37 @@ class XServer:
         self.display = ":" + number.decode().strip()
         self.width, self.height = width, height
         self.wm = None
+        self._wm_home = None
         if window_manager:
-            self.wm = subprocess.Popen(
-                ["openbox", "--sm-disable"], env=self.env(),
-                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL)
-            wait_until(self._wm_running, 10, what="openbox")
+            try:
+                self._start_window_manager()
+            except BaseException:
+                self.close()
+                raise
+
+    def _start_window_manager(self):
+        # An empty configuration home: openbox reads its stock rc.xml from
+        # the system directory, never the settings of whoever runs the tests.
+        self._wm_home = tempfile.mkdtemp(prefix="kalv-openbox-")
+        env = dict(self.env(), XDG_CONFIG_HOME=self._wm_home, XDG_CACHE_HOME=self._wm_home,
+                   XDG_DATA_HOME=self._wm_home, XDG_CONFIG_DIRS="/etc/xdg")
+        self.wm = subprocess.Popen(
+            ["openbox", "--sm-disable"], env=env, stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(self._wm_running, 10, what="openbox")
+        _window_manager_manages_windows(self.display, 10)
 
     def _wm_running(self):
-        out = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
-        return "window id" in out
+        if self.wm.poll() is not None:
+            raise HarnessError("openbox ended with code %s" % self.wm.returncode)
+        with _Display(self.display) as d:
+            return bool(d.cardinals(d.root(), "_NET_SUPPORTING_WM_CHECK"))
+
+    def active_window(self):
+        """The window the window manager has made active (focused), or None."""
+        with _Display(self.display) as d:
+            value = d.cardinals(d.root(), "_NET_ACTIVE_WINDOW")
+        return value[0] if value and value[0] else None
 
     def env(self):
         """The environment for programs on this display."""
@@ -113,6 +149,9 @@ class XServer:
                 except subprocess.TimeoutExpired:
                     p.kill()
                     p.wait()
+        if self._wm_home:
+            shutil.rmtree(self._wm_home, True)
+            self._wm_home = None
 
 
 class Program:
@@ -123,8 +162,13 @@ class Program:
         binary = binary or KALVENDOR
         if not binary or not os.path.exists(binary):
             raise HarnessError("Kalvendor binary not found (set KALVENDOR): %r" % binary)
+        # The program's own SDL settings are under test, not those of whoever
+        # runs the tests; ENV may still set them.
+        program_env = server.env()
+        program_env.pop("SDL_MOUSE_FOCUS_CLICKTHROUGH", None)
+        program_env.update(env or {})
         self.process = subprocess.Popen(
-            [binary] + list(args), env=dict(server.env(), **(env or {})), cwd=cwd,
+            [binary] + list(args), env=program_env, cwd=cwd,
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self._out = bytearray()
         self._err = bytearray()
@@ -258,32 +302,149 @@ class _XEvent(ctypes.Union):
     _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
 
 
-def _send_delete_window(display_name, window):
-    """Sends WM_DELETE_WINDOW to WINDOW, as a window manager's close button does."""
+_X11 = None
+
+
+def _xlib():
+    """libX11 with the prototypes of the calls the harness makes."""
+    global _X11
+    if _X11 is not None:
+        return _X11
     x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
+    vp, ul, i = ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int
+    x11.XOpenDisplay.restype = vp
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
-                               ctypes.c_long, ctypes.POINTER(_XEvent)]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    dpy = x11.XOpenDisplay(display_name.encode())
-    if not dpy:
-        raise HarnessError("cannot open display " + display_name)
-    try:
+    x11.XCloseDisplay.argtypes = [vp]
+    x11.XInternAtom.restype = ul
+    x11.XInternAtom.argtypes = [vp, ctypes.c_char_p, i]
+    x11.XDefaultRootWindow.restype = ul
+    x11.XDefaultRootWindow.argtypes = [vp]
+    x11.XCreateSimpleWindow.restype = ul
+    x11.XCreateSimpleWindow.argtypes = [vp, ul, i, i, ctypes.c_uint, ctypes.c_uint,
+                                        ctypes.c_uint, ul, ul]
+    x11.XMapWindow.argtypes = [vp, ul]
+    x11.XDestroyWindow.argtypes = [vp, ul]
+    x11.XSendEvent.argtypes = [vp, ul, i, ctypes.c_long, ctypes.POINTER(_XEvent)]
+    x11.XConvertSelection.argtypes = [vp, ul, ul, ul, ul, ul]
+    x11.XPending.argtypes = [vp]
+    x11.XNextEvent.argtypes = [vp, ctypes.POINTER(_XAnyEvent)]
+    x11.XGetWindowProperty.argtypes = [
+        vp, ul, ul, ctypes.c_long, ctypes.c_long, i, ul, ctypes.POINTER(ul),
+        ctypes.POINTER(i), ctypes.POINTER(ul), ctypes.POINTER(ul),
+        ctypes.POINTER(ctypes.c_void_p)]
+    x11.XFree.argtypes = [vp]
+    x11.XFlush.argtypes = [vp]
+    x11.XSync.argtypes = [vp, i]
+    # A window that vanishes between finding and asking must not end the
+    # test process through Xlib's default error handler.
+    handler = ctypes.CFUNCTYPE(i, vp, vp)(lambda dpy, error: 0)
+    x11.XSetErrorHandler.argtypes = [type(handler)]
+    x11.XSetErrorHandler(handler)
+    x11.kalv_error_handler = handler  # kept alive with the library
+    _X11 = x11
+    return x11
+
+
+class _Display:
+    """An Xlib connection to DISPLAY_NAME for one short exchange."""
+
+    def __init__(self, display_name):
+        self.x11 = _xlib()
+        self.dpy = self.x11.XOpenDisplay(display_name.encode())
+        if not self.dpy:
+            raise HarnessError("cannot open display " + display_name)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.x11.XCloseDisplay(self.dpy)
+
+    def atom(self, name):
+        return self.x11.XInternAtom(self.dpy, name.encode(), 0)
+
+    def root(self):
+        return self.x11.XDefaultRootWindow(self.dpy)
+
+    def property_raw(self, window, name, delete=False):
+        """(format, item count, bytes) of WINDOW's property NAME, or None."""
+        ul = ctypes.c_ulong
+        actual_type, nitems, after = ul(), ul(), ul()
+        actual_format = ctypes.c_int()
+        data = ctypes.c_void_p()
+        status = self.x11.XGetWindowProperty(
+            self.dpy, window, self.atom(name), 0, 1 << 20, 1 if delete else 0, 0,
+            ctypes.byref(actual_type), ctypes.byref(actual_format), ctypes.byref(nitems),
+            ctypes.byref(after), ctypes.byref(data))
+        if status != 0 or actual_type.value == 0:
+            return None
+        if not data.value:
+            return (actual_format.value, 0, b"")
+        size = {8: 1, 16: ctypes.sizeof(ctypes.c_short), 32: ctypes.sizeof(ctypes.c_long)}
+        raw = ctypes.string_at(data.value, nitems.value * size[actual_format.value])
+        self.x11.XFree(data)
+        return (actual_format.value, nitems.value, raw)
+
+    def cardinals(self, window, name):
+        """The 32-bit items of WINDOW's property NAME as a list, or None."""
+        prop = self.property_raw(window, name)
+        if prop is None or prop[0] != 32:
+            return None
+        return list((ctypes.c_ulong * prop[1]).from_buffer_copy(prop[2]))
+
+    def send(self, window, target, message_type, data, mask=0):
+        """Sends a 32-bit client message about WINDOW to TARGET."""
         event = _XEvent()
         event.xclient.type = 33  # ClientMessage
         event.xclient.window = window
-        event.xclient.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        event.xclient.message_type = self.atom(message_type)
         event.xclient.format = 32
-        event.xclient.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
-        event.xclient.data[1] = 0  # CurrentTime
-        x11.XSendEvent(dpy, window, 0, 0, ctypes.byref(event))
-        x11.XFlush(dpy)
-    finally:
-        x11.XCloseDisplay(dpy)
+        for k, value in enumerate(data):
+            event.xclient.data[k] = value
+        self.x11.XSendEvent(self.dpy, target, 0, mask, ctypes.byref(event))
+        self.x11.XFlush(self.dpy)
+
+
+# Event masks for messages to the window manager through the root window.
+_SUBSTRUCTURE_NOTIFY_AND_REDIRECT = (1 << 19) | (1 << 20)
+
+
+def _send_delete_window(display_name, window):
+    """Sends WM_DELETE_WINDOW to WINDOW, as a window manager's close button does."""
+    with _Display(display_name) as d:
+        d.send(window, window, "WM_PROTOCOLS", [d.atom("WM_DELETE_WINDOW"), 0])
+
+
+def _ask_wm_to_close(display_name, window):
+    """Asks the window manager to close WINDOW (_NET_CLOSE_WINDOW, as a
+    task bar does); it sends WM_DELETE_WINDOW like its close button."""
+    with _Display(display_name) as d:
+        d.send(window, d.root(), "_NET_CLOSE_WINDOW", [0, 2],
+               _SUBSTRUCTURE_NOTIFY_AND_REDIRECT)
+
+
+def _window_manager_manages_windows(display_name, timeout):
+    """Maps small probe windows until the window manager takes one over (sets
+    its WM_STATE), so that the program's windows are managed from their first
+    map on. (A probe mapped while openbox is still starting may stay
+    unmanaged, so each probe gets half a second and then a successor.)"""
+    deadline = time.monotonic() + timeout
+    with _Display(display_name) as d:
+        x11 = d.x11
+        while True:
+            probe = x11.XCreateSimpleWindow(d.dpy, d.root(), 0, 0, 10, 10, 0, 0, 0)
+            x11.XMapWindow(d.dpy, probe)
+            x11.XSync(d.dpy, 0)
+            try:
+                wait_until(lambda: d.property_raw(probe, "WM_STATE") is not None, 0.5,
+                           interval=0.05, what="openbox managing windows")
+                return
+            except HarnessError:
+                if time.monotonic() > deadline:
+                    raise
+            finally:
+                x11.XDestroyWindow(d.dpy, probe)
+                x11.XSync(d.dpy, 0)
 
 
 class _XSelectionEvent(ctypes.Structure):
@@ -301,79 +462,53 @@ class _XAnyEvent(ctypes.Union):
 
 def read_selection(display_name, selection="PRIMARY", timeout=5.0):
     """The text of an X selection as UTF-8, or None when nobody owns it."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    vp, ul = ctypes.c_void_p, ctypes.c_ulong
-    x11.XOpenDisplay.restype = vp
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ul
-    x11.XInternAtom.argtypes = [vp, ctypes.c_char_p, ctypes.c_int]
-    x11.XDefaultRootWindow.restype = ul
-    x11.XDefaultRootWindow.argtypes = [vp]
-    x11.XCreateSimpleWindow.restype = ul
-    x11.XCreateSimpleWindow.argtypes = [vp, ul, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                                        ctypes.c_uint, ctypes.c_uint, ul, ul]
-    x11.XConvertSelection.argtypes = [vp, ul, ul, ul, ul, ul]
-    x11.XPending.argtypes = [vp]
-    x11.XNextEvent.argtypes = [vp, ctypes.POINTER(_XAnyEvent)]
-    x11.XGetWindowProperty.argtypes = [
-        vp, ul, ul, ctypes.c_long, ctypes.c_long, ctypes.c_int, ul, ctypes.POINTER(ul),
-        ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ul), ctypes.POINTER(ul),
-        ctypes.POINTER(ctypes.c_void_p)]
-    x11.XFree.argtypes = [vp]
-    x11.XFlush.argtypes = [vp]
-    x11.XCloseDisplay.argtypes = [vp]
-    dpy = x11.XOpenDisplay(display_name.encode())
-    if not dpy:
-        raise HarnessError("cannot open display " + display_name)
-    try:
-        window = x11.XCreateSimpleWindow(dpy, x11.XDefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0)
-        sel = x11.XInternAtom(dpy, selection.encode(), 0)
-        utf8 = x11.XInternAtom(dpy, b"UTF8_STRING", 0)
-        prop = x11.XInternAtom(dpy, b"KALV_SELECTION", 0)
-        x11.XConvertSelection(dpy, sel, utf8, prop, window, 0)
-        x11.XFlush(dpy)
+    with _Display(display_name) as d:
+        x11 = d.x11
+        window = x11.XCreateSimpleWindow(d.dpy, d.root(), 0, 0, 1, 1, 0, 0, 0)
+        x11.XConvertSelection(d.dpy, d.atom(selection), d.atom("UTF8_STRING"),
+                              d.atom("KALV_SELECTION"), window, 0)
+        x11.XFlush(d.dpy)
         deadline = time.monotonic() + timeout
         event = _XAnyEvent()
-        while True:
-            if x11.XPending(dpy):
-                x11.XNextEvent(dpy, ctypes.byref(event))
-                if event.type == 31:  # SelectionNotify
-                    break
-            elif time.monotonic() > deadline:
-                raise HarnessError("no answer for the selection " + selection)
-            else:
-                time.sleep(0.02)
-        if event.xselection.property == 0:
-            return None
-        actual_type, nitems, after = ul(), ul(), ul()
-        actual_format = ctypes.c_int()
-        data = ctypes.c_void_p()
-        x11.XGetWindowProperty(dpy, window, prop, 0, 1 << 20, 1, 0, ctypes.byref(actual_type),
-                               ctypes.byref(actual_format), ctypes.byref(nitems),
-                               ctypes.byref(after), ctypes.byref(data))
-        if not data.value:
-            return ""
-        text = ctypes.string_at(data.value, nitems.value).decode("utf-8", "replace")
-        x11.XFree(data)
-        return text
-    finally:
-        x11.XCloseDisplay(dpy)
+        try:
+            while True:
+                if x11.XPending(d.dpy):
+                    x11.XNextEvent(d.dpy, ctypes.byref(event))
+                    if event.type == 31:  # SelectionNotify
+                        break
+                elif time.monotonic() > deadline:
+                    raise HarnessError("no answer for the selection " + selection)
+                else:
+                    time.sleep(0.02)
+            if event.xselection.property == 0:
+                return None
+            prop = d.property_raw(window, "KALV_SELECTION", delete=True)
+            return prop[2].decode("utf-8", "replace") if prop else ""
+        finally:
+            x11.XDestroyWindow(d.dpy, window)
 
 
 class Session:
     """One X server with one Kalvendor on it, and the actions of a user."""
 
-    def __init__(self, args=(), window_manager=False, wait_for_windows=True, cwd=None,
+    def __init__(self, args=(), window_manager=True, wait_for_windows=True, cwd=None,
                  screen=(1280, 1024), env=None):
-        """Starts the X server and Kalvendor with ARGS (ENV adds variables);
-        unless WAIT_FOR_WINDOWS is false, waits for the main and the drawing
-        window and keeps their ids in main_window and drawing_window."""
+        """Starts the X server with openbox (unless WINDOW_MANAGER is false)
+        and Kalvendor with ARGS (ENV adds variables); unless WAIT_FOR_WINDOWS
+        is false, waits for the main and the drawing window, keeps their ids
+        in main_window and drawing_window, and returns once the main window
+        has the focus and the drawing window has not, as for a user who has
+        just started the program."""
         self.server = XServer(screen[0], screen[1], window_manager)
         try:
             self.program = Program(self.server, args, cwd=cwd, env=env)
             if wait_for_windows:
                 self.main_window = self.find_window(MAIN_WINDOW)
                 self.drawing_window = self.find_window(DRAWING_WINDOW)
+                if self.server.wm:
+                    # Openbox focuses the main window, the last one to
+                    # appear; asking for it makes that state certain.
+                    self.focus(self.main_window)
         except BaseException:
             self.close()
             raise
@@ -398,13 +533,15 @@ class Session:
     # -- windows -------------------------------------------------------------
 
     def find_window(self, name, timeout=30):
-        """The id of the mapped window titled exactly NAME (the largest one)."""
+        """The id of the mapped window titled exactly NAME (the largest one);
+        under the window manager only once it manages the window, so that
+        its place on the screen is final."""
         def search():
             if not self.program.running():
                 raise HarnessError("program ended before window %r appeared; stdout:\n%s\n"
                                    "stderr:\n%s" % (name, self.program.stdout(),
                                                     self.program.stderr()))
-            ids = self.windows(name)
+            ids = [w for w in self.windows(name) if self.managed(w)]
             if not ids:
                 return None
             return max(ids, key=lambda w: self._area(w))
@@ -431,6 +568,13 @@ class Session:
                 ids.append(int(m.group(1), 16))
         return ids
 
+    def managed(self, window):
+        """True when the window manager has taken WINDOW over (or none runs)."""
+        if not self.server.wm:
+            return True
+        with _Display(self.server.display) as d:
+            return d.property_raw(window, "WM_STATE") is not None
+
     def _viewable(self, window):
         out = self.server.run(["xwininfo", "-id", str(window)], check=False)
         return "IsViewable" in out
@@ -453,17 +597,49 @@ class Session:
         return (field("Absolute upper-left X"), field("Absolute upper-left Y"),
                 field("Width"), field("Height"))
 
+    def frame_geometry(self, window):
+        """(left, top, width, height) of WINDOW's outer frame on the screen:
+        the inside with the window manager's decoration (_NET_FRAME_EXTENTS);
+        without a window manager the same as geometry()."""
+        left, top, width, height = self.geometry(window)
+        extents = None
+        if self.server.wm:
+            with _Display(self.server.display) as d:
+                extents = d.cardinals(window, "_NET_FRAME_EXTENTS")
+        if not extents:
+            return (left, top, width, height)
+        l, r, t, b = extents
+        return (left - l, top - t, width + l + r, height + t + b)
+
     def window_name(self, window):
         return self.xdotool("getwindowname", window).rstrip("\n")
 
     def close_window(self, window):
-        """Asks WINDOW to close, as its close button would."""
-        _send_delete_window(self.server.display, window)
+        """Closes WINDOW as its close button would: through the window
+        manager, which sends the window WM_DELETE_WINDOW."""
+        if self.server.wm:
+            _ask_wm_to_close(self.server.display, window)
+        else:
+            _send_delete_window(self.server.display, window)
+
+    def active_window(self):
+        """The window that has the focus, as the window manager reports it."""
+        return self.server.active_window()
 
     # -- input ---------------------------------------------------------------
 
-    def focus(self, window):
-        self.xdotool("windowfocus", "--sync", window, check=False)
+    def focus(self, window, timeout=10):
+        """Gives WINDOW the keyboard focus: the window manager is asked to
+        activate it (it raises and focuses it) and the call returns once it
+        is the active window."""
+        if not self.server.wm:
+            self.xdotool("windowfocus", "--sync", window, check=False)
+            return
+        if self.active_window() == window:
+            return
+        self.xdotool("windowactivate", window)
+        wait_until(lambda: self.active_window() == window, timeout,
+                   what="window 0x%x active" % window)
 
     def key(self, *keys, delay_ms=30):
         """Presses the keys (xdotool names, e.g. 'F10', 'Down', 'Return', 'ctrl+a')."""
@@ -574,6 +750,12 @@ class Session:
                 pass
         raise HarnessError(title + " did not close")
 
+    def save_as(self, path, timeout=30):
+        """Datei > Speichern with PATH typed into the save dialog; returns
+        once the file exists (it is renamed into place whole)."""
+        self.choose_file(1, SAVE_DIALOG, path)
+        wait_until(lambda: os.path.exists(path), timeout, what="file " + path)
+
     # -- screen --------------------------------------------------------------
 
     def screenshot(self, left, top, width, height):
@@ -584,6 +766,10 @@ class Session:
             env=self.server.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
             timeout=60, check=True)
         return _parse_ppm(result.stdout, left, top)
+
+    def desktop_screenshot(self):
+        """The whole screen as an Image: the windows with their frames."""
+        return self.screenshot(0, 0, self.server.width, self.server.height)
 
     def window_screenshot(self, window):
         """What WINDOW shows, taken from the screen at the window's place."""
@@ -657,6 +843,8 @@ class TestCase(unittest.TestCase):
     """A unittest case with a helper that starts Kalvendor on its own X server."""
 
     def start(self, *args, **kwargs):
+        """A Session of Kalvendor with ARGS (keywords as for Session), closed
+        at the end of the test."""
         if not KALVENDOR:
             self.skipTest("KALVENDOR is not set")
         session = Session(args, **kwargs)

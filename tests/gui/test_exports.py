@@ -11,7 +11,6 @@ import time
 import harness
 
 POLYNOMIAL = "-pmax{0,x,y,z}"
-SAVE_DIALOG = "Datei sichern als"
 PNG_DIALOG = "PNG-Einstellungen ändern"
 
 
@@ -49,9 +48,7 @@ class ExportTest(harness.TestCase):
 
     def save_as(self, session, path, timeout=120):
         """Datei > Speichern, the file name typed into the save dialog."""
-        session.choose_file(1, SAVE_DIALOG, path)
-        # The file appears at once, whole: it is renamed into place.
-        harness.wait_until(lambda: os.path.exists(path), timeout, what="file " + path)
+        session.save_as(path, timeout)
 
     def set_png_factor(self, session, factor):
         """Extras > PNG-Einstellungen ändern: factor typed, OK."""
@@ -66,8 +63,8 @@ class ExportTest(harness.TestCase):
         harness.wait_until(lambda: not session.windows(PNG_DIALOG), 10,
                            what="PNG dialog closed")
 
-    def start_with_surface(self, *args, window_manager=False):
-        session = self.start(POLYNOMIAL, *args, window_manager=window_manager)
+    def start_with_surface(self, *args):
+        session = self.start(POLYNOMIAL, *args)
         session.wait_for_surface()
         time.sleep(0.5)  # a few more ticks: the picture is final
         return session
@@ -112,7 +109,7 @@ class ExportTest(harness.TestCase):
         self.assertLessEqual(max_channel_difference(screen, png), 1)
 
     def test_factor_three_enlarges_tile_by_tile(self):
-        session = self.start_with_surface(window_manager=True)
+        session = self.start_with_surface()
         small, small_png, _ = self.export_png_like_screen(session, "factor1-for3")
         self.set_png_factor(session, 3)
         path = self.path("factor3.png")

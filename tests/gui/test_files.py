@@ -14,8 +14,8 @@ import harness
 from harness import BACKGROUND, DRAWING_WINDOW, is_surface_colour
 
 POLYNOMIAL = "max{0,x,y,z}"
-SAVE_DIALOG = "Datei sichern als"
-OPEN_DIALOG = "Vorhandene Datei öffnen"
+SAVE_DIALOG = harness.SAVE_DIALOG
+OPEN_DIALOG = harness.OPEN_DIALOG
 ERROR_DIALOG = "Fehler"
 UNKNOWN = " *** unbekannt ***"
 NUMBER = r"-?\d+\.\d{16}"
@@ -32,8 +32,7 @@ class FileTest(harness.TestCase):
         return os.path.join(self.dir, name)
 
     def save_as(self, session, path):
-        session.choose_file(1, SAVE_DIALOG, path)
-        harness.wait_until(lambda: os.path.exists(path), 30, what="file " + path)
+        session.save_as(path)
 
     def assertSamePicture(self, a, b, share=0.005):
         """At most SHARE of the pixels differ (the ordering tree of a loaded

@@ -60,7 +60,9 @@ class StartWithoutArguments(harness.TestCase):
         self.assertRegex(out[len(USAGE):], "^" + SDL_LINES.pattern + "$")
 
         self.assertEqual(s.window_name(s.main_window), "Kalvendor")
-        self.assertEqual(s.geometry(s.main_window), (30, 30, 900, 58))
+        # The program puts the main window's frame at (30, 30).
+        self.assertEqual(s.frame_geometry(s.main_window)[:2], (30, 30))
+        self.assertEqual(s.geometry(s.main_window)[2:], (900, 58))
         self.assertEqual(s.geometry(s.drawing_window)[2:], (900, 650))
 
         image = s.drawing()
@@ -82,7 +84,7 @@ class StartWithoutArguments(harness.TestCase):
 
 class MainWindowSize(harness.TestCase):
     def test_main_window_cannot_be_resized(self):
-        s = self.start(window_manager=True)
+        s = self.start()
         self.assertEqual(s.geometry(s.main_window)[2:], (900, 58))
         hints = s.server.run(["xprop", "-id", str(s.main_window), "WM_NORMAL_HINTS"])
         self.assertIn("minimum size: 900 by 58", hints)

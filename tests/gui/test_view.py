@@ -2,9 +2,13 @@
 turn it, exposure redraws it, and closing the window ends the program with
 the farewell lines and exit code 0, also while a computation runs."""
 
+import math
 import os
 import re
+import shutil
+import struct
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -42,6 +46,17 @@ def surface_centroid(image):
     return image.centroid(is_surface_colour)
 
 
+def saved_rotation(path):
+    """The view rotation a surface file holds: its three rows (the images of
+    the x, y and z axes). The rows follow the polynomial text and the three
+    drawing-box integers."""
+    with open(path, "rb") as f:
+        data = f.read()
+    (length,) = struct.unpack_from("<i", data, 0)
+    values = struct.unpack_from("<9d", data, 4 + length + 12)
+    return [values[0:3], values[3:6], values[6:9]]
+
+
 def wait_for_surface(session, minimum=2000):
     """Waits until the drawing window shows at least MINIMUM surface-coloured
     pixels (before its first frame the window may show anything, e.g. black)."""
@@ -50,6 +65,11 @@ def wait_for_surface(session, minimum=2000):
 
 
 class DrawingWindowTest(harness.TestCase):
+
+    def assertDrawingWindowUnfocused(self, s):
+        """The state after start-up: the main window has the focus, so a
+        press into the drawing window is the one that focuses it."""
+        self.assertEqual(s.active_window(), s.main_window)
 
     def test_surface_appears_with_colours_in_the_centre(self):
         s = self.start("-pmax{0,x,y,z}")
@@ -69,6 +89,7 @@ class DrawingWindowTest(harness.TestCase):
         before.save("view_front_before")
         start = surface_centroid(before)
         self.assertAlmostEqual(start[0], 449.5, delta=2)
+        self.assertDrawingWindowUnfocused(s)
 
         # Moving the mouse without a button turns nothing.
         left, top, _, _ = s.geometry(s.drawing_window)
@@ -91,6 +112,7 @@ class DrawingWindowTest(harness.TestCase):
         s = self.start(FRONT_PLANE)
         before = wait_for_surface(s)
         start = surface_centroid(before)
+        self.assertDrawingWindowUnfocused(s)
         s.drag_in(s.drawing_window, (450, 200), (450, 330))  # 130 px: 36 degrees
         s.wait_for_drawing(lambda img: img.difference(before) > 1000, what="turned picture")
         time.sleep(0.5)
@@ -103,8 +125,45 @@ class DrawingWindowTest(harness.TestCase):
     def test_drag_turns_the_default_surface(self):
         s = self.start("-pmax{0,x,y,z}")
         before = wait_for_surface(s)
+        self.assertDrawingWindowUnfocused(s)
         s.drag_in(s.drawing_window, (450, 325), (600, 325))
         s.wait_for_drawing(lambda img: img.difference(before) > 5000, what="turned picture")
+
+    def test_first_drag_into_the_unfocused_drawing_window_turns_and_is_saved(self):
+        # The press of the only drag is the one that focuses the drawing
+        # window; it must start the drag all the same.
+        s = self.start("-pmax{0,x,y,z}")
+        before = s.stable_drawing()
+        start = surface_centroid(before)
+        self.assertDrawingWindowUnfocused(s)
+        s.drag_in(s.drawing_window, (450, 325), (600, 325))  # 150 px: 30 degrees
+        self.assertEqual(s.active_window(), s.drawing_window)
+        try:
+            s.wait_for_drawing(lambda img: img.difference(before) > 5000, timeout=10,
+                               what="the picture turned by the first drag")
+        except harness.HarnessError:
+            self.fail("the first drag did not turn the picture")
+        finally:
+            s.desktop_screenshot().save("view_first_drag_desktop")
+        time.sleep(0.5)
+        after = s.drawing()
+        after.save("view_first_drag")
+        moved = surface_centroid(after)
+        self.assertGreater(moved[0] - start[0], 8, (start, moved))
+
+        directory = tempfile.mkdtemp(prefix="kalv-view-")
+        self.addCleanup(shutil.rmtree, directory, True)
+        path = os.path.join(directory, "gedreht.kvd")
+        s.save_as(path)
+        rows = saved_rotation(path)
+        identity = [(1, 0, 0), (0, 1, 0), (0, 0, 1)]
+        self.assertGreater(max(abs(a - b) for row, want in zip(rows, identity)
+                               for a, b in zip(row, want)), 0.1, rows)
+        # The whole drag, and only it, is in the rotation: 30 degrees about
+        # the vertical axis, which stays where it was.
+        for a, b in zip(rows[1], (0, 1, 0)):
+            self.assertAlmostEqual(a, b, places=6, msg=rows)
+        self.assertAlmostEqual(math.degrees(math.acos(rows[0][0])), 30, delta=0.5, msg=rows)
 
     def test_uncovered_window_is_drawn_again(self):
         s = self.start(FRONT_PLANE)

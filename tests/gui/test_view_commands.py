@@ -77,9 +77,6 @@ class ViewCommandsTest(harness.TestCase):
 
     # -- helpers -------------------------------------------------------------
 
-    def start_with_wm(self, *args):
-        return self.start(*args, window_manager=True)
-
     def wait_for_surface(self, s, timeout=60):
         """Waits for the coloured surface (before its first frame the window
         may show anything, black for instance) and returns the settled picture."""
@@ -177,7 +174,7 @@ class ViewCommandsTest(harness.TestCase):
     # -- zoom and fit --------------------------------------------------------
 
     def test_zoom_steps_change_the_size_of_the_surface(self):
-        s = self.start_with_wm("-pmax{0,x,y,z}")
+        s = self.start("-pmax{0,x,y,z}")
         base = self.wait_for_surface(s)
         base_count = base.count_not(BACKGROUND)
         for step in (1, 10, 50):
@@ -197,7 +194,7 @@ class ViewCommandsTest(harness.TestCase):
         self.assertLess(abs((top + bottom) / 2 - 325), 40)
 
     def test_fit_with_the_start_box_changes_nothing(self):
-        s = self.start_with_wm("-pmax{0,x,y,z}")
+        s = self.start("-pmax{0,x,y,z}")
         base = self.wait_for_surface(s)
         s.menu(ZOOMEN, ZOOM_OUT[10])
         self.settled_drawing(s, base)
@@ -208,7 +205,7 @@ class ViewCommandsTest(harness.TestCase):
         self.assertEqual(fitted.data, base.data)
 
     def test_fit_after_a_deep_drawing_box_shows_all_of_it_small(self):
-        s = self.start_with_wm()
+        s = self.start()
         self.wait_for_background(s)
         self.set_box(s, ("40", "40", "2000"))
         s.click_draw_button()
@@ -230,7 +227,7 @@ class ViewCommandsTest(harness.TestCase):
     # -- transparency and depth buffer --------------------------------------
 
     def test_half_transparency_blends_with_the_background_and_sets_the_depth_caption(self):
-        s = self.start_with_wm("-pmax{0,x,y,z}")
+        s = self.start("-pmax{0,x,y,z}")
         opaque = self.wait_for_surface(s)
         depth_on_caption = self.extras_menu_picture(s)
 
@@ -270,7 +267,7 @@ class ViewCommandsTest(harness.TestCase):
     # -- axes ----------------------------------------------------------------
 
     def test_axes_toggle_shows_black_axes_and_toggles_its_caption(self):
-        s = self.start_with_wm()
+        s = self.start()
         empty = self.wait_for_background(s)
         hidden_caption = self.extras_menu_picture(s)
 
@@ -298,7 +295,7 @@ class ViewCommandsTest(harness.TestCase):
     # -- colours -------------------------------------------------------------
 
     def test_background_colour_fills_the_picture_and_the_dialog_starts_at_grey(self):
-        s = self.start_with_wm()
+        s = self.start()
         empty = self.wait_for_background(s)
         self.choose_colour(s, BACKGROUND_COLOUR, "#3366CC")
         blue = self.settled_drawing(s, empty)
@@ -314,7 +311,7 @@ class ViewCommandsTest(harness.TestCase):
         self.assertEqual(grey.count_not(BACKGROUND), 0)
 
     def test_drawing_colour_recolours_the_surface_and_the_dialog_starts_at_violet(self):
-        s = self.start_with_wm("-pmax{0,x,y,z}")
+        s = self.start("-pmax{0,x,y,z}")
         violet = self.wait_for_surface(s)
         self.choose_colour(s, DRAW_COLOUR, "#00CC00")
         green = self.settled_drawing(s, violet)
@@ -343,7 +340,7 @@ class ViewCommandsTest(harness.TestCase):
         self.assertLessEqual(worst, 2)
 
     def test_drawing_colour_chosen_during_a_computation_reaches_its_polygons(self):
-        s = self.start_with_wm("-p" + long_polynomial())
+        s = self.start("-p" + long_polynomial())
         s.menu(EXTRAS, COLOUR_SCHEME, DRAW_COLOUR)
         dialog = s.find_window(COLOUR_DIALOG, timeout=10)
         time.sleep(0.5)
@@ -369,7 +366,7 @@ class ViewCommandsTest(harness.TestCase):
         self.assertTrue(all(is_green(p) for p in coloured))
 
     def test_cancelled_drawing_colour_changes_nothing(self):
-        s = self.start_with_wm("-pmax{0,x,y,z}")
+        s = self.start("-pmax{0,x,y,z}")
         violet = self.wait_for_surface(s)
         self.choose_colour(s, DRAW_COLOUR, "#00CC00", cancel=True)
         time.sleep(0.5)
@@ -378,7 +375,7 @@ class ViewCommandsTest(harness.TestCase):
     # -- drawing-box dialog --------------------------------------------------
 
     def test_drawing_box_dialog_stores_read_values_and_cuts_the_next_computation(self):
-        s = self.start_with_wm("-pmax{0,x,y,z}")
+        s = self.start("-pmax{0,x,y,z}")
         default = self.wait_for_surface(s)
         default_box = bounding_box(default)
 
@@ -433,7 +430,7 @@ class ViewCommandsTest(harness.TestCase):
     # -- PNG-factor dialog ---------------------------------------------------
 
     def test_png_factor_dialog_keeps_one_to_hundred_and_shows_its_value(self):
-        s = self.start_with_wm()
+        s = self.start()
         window = self.open_dialog(s, PNG_ENTRY, PNG_DIALOG)
         s.window_screenshot(window).save("png_dialog")
         self.assertEqual(self.field_text(s, window, SCALE_FIELD), "1")
