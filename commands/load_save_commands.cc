@@ -1,5 +1,7 @@
 #include "commands/load_save_commands.h"
 
+#include "formats/file_errors.h"
+#include "formats/file_kind.h"
 #include "formats/polygon_text_file.h"
 #include "formats/surface_file.h"
 #include "scene/state.h"
@@ -55,7 +57,6 @@ void RunWriter(const TFileWriter& writer, const std::string& fileName) {
 void ReleaseSurface() {
   Polygons.clear();
   FreePolygonTree();
-  PolygonTree = nullptr;
 }
 
 /// Reads the file with the reader its extension picks, then builds the tree.
