@@ -1,5 +1,6 @@
 #include "commands/computation.h"
 
+#include "commands/load_save_commands.h"
 #include "platform/dialogs.h"
 #include "platform/tick_hooks.h"
 #include "platform/worker_thread.h"
@@ -49,10 +50,14 @@ void ReleaseTerms() { TBVectorList().swap(Terms); }
 bool OpenComputation() {
   EnsureFailureHook();
   if (!Idle.load(std::memory_order_acquire)) return false;
+  // A save that waited for the work that just ended writes that surface,
+  // not the one about to be computed. (Its error dialog may let other work
+  // take Idle meanwhile.)
+  RunPendingSaves();
+  if (!Idle.load(std::memory_order_acquire)) return false;
   Idle.store(false, std::memory_order_relaxed);
   TPolygonList().swap(Polygons);
-  if (PolygonTree) FreePolygonTree();
-  PolygonTree.reset();
+  FreePolygonTree();
   ResetRotation();
   return true;
 }
@@ -140,7 +145,6 @@ void TCalculationThread::Execute() {
     // program stays usable, and let the main thread say so.
     ReleaseTerms();
     FreePolygonTree();
-    PolygonTree.reset();
     TPolygonList().swap(Polygons);
     ComputationFailed.store(true, std::memory_order_release);
   }

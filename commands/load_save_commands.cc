@@ -102,6 +102,7 @@ void LoadCommand(TFileDialogRequest& openDialog, const TEditLineSetter& setEditL
   // A save that waited for the work that just ended writes that surface,
   // not the one about to be loaded.
   RunPendingSaves();
+  if (!Idle.load(std::memory_order_acquire)) return;
   Idle.store(false, std::memory_order_release);
 
   const bool fromStartUp = !ShowOpenDialog;

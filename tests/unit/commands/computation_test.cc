@@ -1,5 +1,8 @@
 #include "commands/computation.h"
 
+#include "commands/load_save_commands.h"
+#include "formats/polygon_text_file.h"
+#include "tests/unit/formats/file_test_support.h"
 #include "platform/fake_dialogs.h"
 #include "platform/random.h"
 #include "platform/tick_hooks.h"
@@ -185,6 +188,55 @@ TEST_F(Computation, RandomCommandTextRedrawsTheSameSurface) {
     }
   }
 }
+
+/// A command that takes Idle to start a computation.
+struct TStartCase {
+  const char* Name;
+  std::function<void()> Start;
+  friend void PrintTo(const TStartCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class ComputationAfterASave : public ComputationFixture,
+                              public testing::WithParamInterface<TStartCase> {};
+
+TEST_P(ComputationAfterASave, WritesTheWaitingSaveBeforeItTakesTheSurface) {
+  TScopedFakeDialogs dialogs;
+  TTempDir dir;
+  ClearPendingSaves();
+  // The worker is held at its test step while the user saves.
+  std::promise<void> entered, release;
+  std::shared_future<void> go = release.get_future().share();
+  SetWorkerTestStep([&entered, go] {
+    entered.set_value();
+    go.wait();
+  });
+  Button1ClickCommand("max{0,x,y,z}");
+  entered.get_future().wait();
+  SetWorkerTestStep({});
+  const std::string name = dir.File("flaeche.txt");
+  dialogs.Fake.SaveAnswers.push_back(name);
+  TFileDialogRequest saveDialog;
+  SaveCommand(saveDialog, {});
+  EXPECT_TRUE(SavePending());
+  release.set_value();
+  // The worker has ended; the next command comes before any frame tick.
+  ASSERT_TRUE(WaitForIdle());
+  std::string expected;
+  for (const TPolygon& p : Polygons) expected += PolygonTextLine(p) + "\n";
+  ASSERT_FALSE(expected.empty());
+  GetParam().Start();
+  EXPECT_FALSE(SavePending());
+  EXPECT_EQ(ReadBytes(name), expected);
+  EXPECT_TRUE(dialogs.Fake.Errors.empty());
+  ASSERT_TRUE(WaitForIdle());
+  ClearPendingSaves();
+}
+
+INSTANTIATE_TEST_SUITE_P(ComputationStart, ComputationAfterASave, testing::Values(
+    TStartCase{"Draw", [] { Button1ClickCommand("max{0,x}"); }},
+    TStartCase{"Random", [] { RandomPolynomialCommand(10, [] { return 0.25; }); }},
+    TStartCase{"RandomDegree3", [] { RandomPolynomialCommand(20, [] { return 0.75; }); }}),
+    [](const testing::TestParamInfo<TStartCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(Computation, FailureInTheWorkerIsReleasedAndReported) {
   TScopedFakeDialogs dialogs;
