@@ -6,6 +6,7 @@
 #include "formats/file_errors.h"
 #include "formats/polygon_text_file.h"
 #include "formats/surface_file.h"
+#include "tests/unit/commands/hostile_files.h"
 #include "tests/unit/formats/file_test_support.h"
 
 #include <fcntl.h>
@@ -13,115 +14,27 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cmath>
 #include <thread>
 
 namespace {
-
-using namespace std::string_literals;
-
-/// Bytes of the sparse tail behind a valid surface file.
-constexpr off_t kSparseTail = off_t{3} << 30;
-
-/// A valid surface file: text, box, rotation and two triangles.
-TSurfaceFileData SmallSurface(std::string text) {
-  TSurfaceFileData data;
-  data.Text = std::move(text);
-  data.MaxX = 7;
-  data.MaxY = 8;
-  data.MaxZ = 9;
-  data.Rotation[0] = {0, 1, 0};
-  data.Rotation[1] = {-1, 0, 0};
-  data.Rotation[2] = {0, 0, 1};
-  for (double shift : {0.0, 5.0}) {
-    TPolygon p;
-    p.Vertices = {{shift, 0, 0}, {shift + 1, 0, 0}, {shift, 1, 0}};
-    p.Normal = {0, 0, 1};
-    p.R = p.G = p.B = p.Alpha = 0.5;
-    data.Polygons.push_back(p);
-  }
-  return data;
-}
 
 /// What a case gives: its dialogs in order (r read error, n count,
 /// c coordinate, f colour), its polygons and the first one's vertices.
 struct THostileCase {
   const char* Name;
-  /// Builds the file in Dir and returns its name.
-  std::string (*Make)(const TTempDir& dir);
+  /// Builds the file in a directory and returns its name.
+  std::string (*Make)(const std::string& dir);
   const char* Dialogs;
   size_t Polygons;
   size_t FirstVertices;  // vertices of the first polygon
 };
 
-std::string Fifo(const TTempDir& dir, const char* name) {
-  const std::string path = dir.File(name);
-  if (mkfifo(path.c_str(), 0600) != 0) ADD_FAILURE() << "mkfifo";
-  return path;
-}
-
-std::string MakeFifoKvd(const TTempDir& dir) { return Fifo(dir, "rohr.kvd"); }
-std::string MakeFifoTxt(const TTempDir& dir) { return Fifo(dir, "rohr.txt"); }
-
-std::string MakeDevZero(const TTempDir& dir) {
-  const std::string path = dir.File("null.kvd");
-  std::filesystem::create_symlink("/dev/zero", path);
-  return path;
-}
-
-std::string MakeDirectory(const TTempDir& dir) {
-  const std::string path = dir.File("ordner.txt");
-  std::filesystem::create_directory(path);
-  return path;
-}
-
-std::string MakeSparseTail(const TTempDir& dir) {
-  const std::string path = dir.File("schwanz.kvd");
-  WriteBytes(path, EncodeSurfaceFile(SmallSurface("max{0,x,y,z}")));
-  if (truncate(path.c_str(), kSparseTail) != 0) ADD_FAILURE() << "truncate";
-  return path;
-}
-
-std::string MakeLongLine(const TTempDir& dir) {
-  // 100000 vertices on a circle, about 2 MB on one line.
-  std::string line = "100000;";
-  for (int i = 0; i < 100000; ++i) {
-    const double a = 2 * M_PI * i / 100000;
-    line += '<';
-    line += std::to_string(std::cos(a));
-    line += ';';
-    line += std::to_string(std::sin(a));
-    line += ";0>;";
-  }
-  line += "0.5;0.5;0.5\n";
-  const std::string path = dir.File("lang.txt");
-  WriteBytes(path, line);
-  return path;
-}
-
-std::string MakeCountFlood(const TTempDir& dir) {
-  const std::string path = dir.File("flut.txt");
-  WriteBytes(path, "3000000;" + std::string(10 << 20, '7') + "\n");
-  return path;
-}
-
-std::string MakeDigits(const TTempDir& dir) {
-  const std::string path = dir.File("ziffern.txt");
-  WriteBytes(path, std::string(10 << 20, '7'));
-  return path;
-}
-
-std::string MakeNulText(const TTempDir& dir) {
-  const std::string path = dir.File("nul.kvd");
-  WriteBytes(path, EncodeSurfaceFile(SmallSurface("max{0,x\0,y\xFF,z}"s)));
-  return path;
-}
-
 class HostileFile : public FileTest, public testing::WithParamInterface<THostileCase> {};
 
 TEST_P(HostileFile, EndsInItsDialogOrItsSurface) {
   const THostileCase& c = GetParam();
-  const std::string path = c.Make(dir_);
+  const std::string path = c.Make(dir_.Path().string());
+  ASSERT_FALSE(path.empty());
   // A pipe that the reader opened would be fed a valid surface here: the
   // reader must not open it at all.
   std::atomic<bool> stop{false};
@@ -131,7 +44,7 @@ TEST_P(HostileFile, EndsInItsDialogOrItsSurface) {
     while (!stop) {
       const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
       if (fd >= 0) {
-        const std::string bytes = EncodeSurfaceFile(SmallSurface("gefuettert"));
+        const std::string bytes = EncodeSurfaceFile(hostile::SmallSurface("gefuettert"));
         if (write(fd, bytes.data(), bytes.size()) < 0) ADD_FAILURE() << "write";
         close(fd);
         return;
@@ -171,34 +84,34 @@ TEST_P(HostileFile, EndsInItsDialogOrItsSurface) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileFile, testing::Values(
-    THostileCase{"FifoSurfaceFile", MakeFifoKvd, "r", 0, 0},
-    THostileCase{"FifoTextFile", MakeFifoTxt, "r", 0, 0},
-    THostileCase{"LinkToDevZero", MakeDevZero, "r", 0, 0},
-    THostileCase{"Directory", MakeDirectory, "r", 0, 0},
-    THostileCase{"SparseTailOfThreeGiB", MakeSparseTail, "", 2, 3},
-    THostileCase{"LineOf100000Vertices", MakeLongLine, "", 1, 100000},
-    THostileCase{"CountFlood", MakeCountFlood, "cf", 1, 3000000},
-    THostileCase{"TenMegabytesOfDigits", MakeDigits, "n", 0, 0},
-    THostileCase{"NulAndInvalidBytesInTheText", MakeNulText, "", 2, 3}),
+    THostileCase{"FifoSurfaceFile", hostile::MakeFifoKvd, "r", 0, 0},
+    THostileCase{"FifoTextFile", hostile::MakeFifoTxt, "r", 0, 0},
+    THostileCase{"LinkToDevZero", hostile::MakeDevZero, "r", 0, 0},
+    THostileCase{"Directory", hostile::MakeDirectory, "r", 0, 0},
+    THostileCase{"SparseTailOfThreeGiB", hostile::MakeSparseTail, "", 2, 3},
+    THostileCase{"LineOf100000Vertices", hostile::MakeLongLine, "", 1, 100000},
+    THostileCase{"CountFlood", hostile::MakeCountFlood, "cf", 1, 3000000},
+    THostileCase{"TenMegabytesOfDigits", hostile::MakeDigits, "n", 0, 0},
+    THostileCase{"NulAndInvalidBytesInTheText", hostile::MakeNulText, "", 2, 3}),
     [](const testing::TestParamInfo<THostileCase>& info) { return std::string(info.param.Name); });
 
 using HostileContents = FileTest;
 
 TEST_F(HostileContents, SurfaceTextKeepsNulAndInvalidBytes) {
-  const std::string path = MakeNulText(dir_);
+  const std::string path = hostile::MakeNulText(dir_.Path().string());
   std::string edit;
   LoadSurfaceFile(path, [&](const std::string& t) { edit = t; });
   EXPECT_TRUE(fake_.Errors.empty());
-  EXPECT_EQ(CurrentPolynomial, "max{0,x\0,y\xFF,z}"s);
+  EXPECT_EQ(CurrentPolynomial, hostile::kNulText);
   EXPECT_EQ(edit, CurrentPolynomial);  // the window shows it as valid text
   EXPECT_EQ(MaxZ, 9);
 }
 
 TEST_F(HostileContents, SparseTailIsNotRead) {
-  const std::string path = MakeSparseTail(dir_);
+  const std::string path = hostile::MakeSparseTail(dir_.Path().string());
   LoadSurfaceFile(path, {});
   EXPECT_TRUE(fake_.Errors.empty());
-  const TSurfaceFileData expected = SmallSurface("max{0,x,y,z}");
+  const TSurfaceFileData expected = hostile::SmallSurface("max{0,x,y,z}");
   ASSERT_EQ(Polygons.size(), 2u);
   EXPECT_EQ(Polygons[1].Vertices[1].X, 6.0);
   EXPECT_EQ(ViewRotation[1].X, -1.0);
