@@ -118,13 +118,15 @@ class XServer:
 class Program:
     """A running Kalvendor with its standard output collected."""
 
-    def __init__(self, server, args=(), binary=None, cwd=None, env=None):
+    def __init__(self, server, args=(), binary=None, cwd=None, env=None, prefix=()):
+        """PREFIX is a command that runs the program (for example another
+        user's: runuser -u nobody --)."""
         self.server = server
         binary = binary or KALVENDOR
         if not binary or not os.path.exists(binary):
             raise HarnessError("Kalvendor binary not found (set KALVENDOR): %r" % binary)
         self.process = subprocess.Popen(
-            [binary] + list(args), env=dict(server.env(), **(env or {})), cwd=cwd,
+            list(prefix) + [binary] + list(args), env=dict(server.env(), **(env or {})), cwd=cwd,
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self._out = bytearray()
         self._err = bytearray()
@@ -364,13 +366,14 @@ class Session:
     """One X server with one Kalvendor on it, and the actions of a user."""
 
     def __init__(self, args=(), window_manager=False, wait_for_windows=True, cwd=None,
-                 screen=(1280, 1024), env=None):
-        """Starts the X server and Kalvendor with ARGS (ENV adds variables);
-        unless WAIT_FOR_WINDOWS is false, waits for the main and the drawing
-        window and keeps their ids in main_window and drawing_window."""
+                 screen=(1280, 1024), env=None, prefix=()):
+        """Starts the X server and Kalvendor with ARGS (ENV adds variables,
+        PREFIX runs it, see Program); unless WAIT_FOR_WINDOWS is false, waits
+        for the main and the drawing window and keeps their ids in
+        main_window and drawing_window."""
         self.server = XServer(screen[0], screen[1], window_manager)
         try:
-            self.program = Program(self.server, args, cwd=cwd, env=env)
+            self.program = Program(self.server, args, cwd=cwd, env=env, prefix=prefix)
             if wait_for_windows:
                 self.main_window = self.find_window(MAIN_WINDOW)
                 self.drawing_window = self.find_window(DRAWING_WINDOW)
