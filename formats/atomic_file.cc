@@ -86,10 +86,7 @@ bool RemoveLeftover(const std::string& name) {
 /// Gives the unnamed file FD the name Name (which must not exist).
 bool LinkAs(int fd, const std::string& name) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-  if (errno == EEXIST) return false;
-  // Without /proc: the descriptor itself (needs a capability on Linux).
-  return linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+  return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 }  // namespace
@@ -147,11 +144,14 @@ TAtomicFile::TAtomicFile(const std::string& path) : target_(ResolvedTarget(path)
 int TAtomicFile::OpenTemporary() {
   const std::string dir = DirectoryOf(target_);
   int fd = -1;
-  if (UnnamedTempFilesAllowed.load()) {
+  // An unnamed file is linked in through /proc (AT_EMPTY_PATH needs a
+  // capability), so without /proc it is not used.
+  const bool unnamed = UnnamedTempFilesAllowed.load() && access("/proc/self/fd", X_OK) == 0;
+  if (unnamed) {
     fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     kind_ = TMode::Unnamed;
   }
-  if (fd < 0 && (errno == EACCES || errno == EPERM) && UnnamedTempFilesAllowed.load()) {
+  if (fd < 0 && unnamed && (errno == EACCES || errno == EPERM)) {
     return -1;  // the directory may not be written: a named file cannot be made either
   }
   if (fd < 0) {

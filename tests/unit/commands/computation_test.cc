@@ -57,6 +57,26 @@ protected:
 using Computation = ComputationFixture;
 using ComputationStack = ComputationFixture;
 
+/// The draw command on Text with its worker held at the test step: made
+/// once the worker waits there; Release() lets it go on.
+class THeldComputation {
+public:
+  explicit THeldComputation(const std::string& text) {
+    std::shared_future<void> go = release_.get_future().share();
+    SetWorkerTestStep([this, go] {
+      entered_.set_value();
+      go.wait();
+    });
+    Button1ClickCommand(text);
+    entered_.get_future().wait();
+    SetWorkerTestStep({});
+  }
+  void Release() { release_.set_value(); }
+
+private:
+  std::promise<void> entered_, release_;
+};
+
 /// A dummy surface on show, with its tree, for the command to release.
 void ShowSomeSurface() {
   TPolygon p;
@@ -133,15 +153,7 @@ TEST_F(Computation, FewerThanTwoDistinctTermsGiveNoPolygon) {
 }
 
 TEST_F(Computation, RequestsWhileRunningAreDropped) {
-  std::promise<void> entered, release;
-  std::shared_future<void> go = release.get_future().share();
-  SetWorkerTestStep([&entered, go] {
-    entered.set_value();
-    go.wait();
-  });
-  Button1ClickCommand("max{0,x,y,z}");
-  entered.get_future().wait();
-  SetWorkerTestStep({});
+  THeldComputation running("max{0,x,y,z}");
 
   ASSERT_FALSE(Idle.load());
   ViewRotation[0] = {0, 0, 1};  // a dropped command would reset this
@@ -152,7 +164,7 @@ TEST_F(Computation, RequestsWhileRunningAreDropped) {
   EXPECT_EQ(CurrentPolynomial, "max{0,x,y,z}");
   EXPECT_EQ(ViewRotation[0].Z, 1);
 
-  release.set_value();
+  running.Release();
   ASSERT_TRUE(WaitForIdle());
   EXPECT_GE(Polygons.size(), 6u);  // the running computation was shown
   EXPECT_NE(PolygonTree, nullptr);
@@ -204,21 +216,13 @@ TEST_P(ComputationAfterASave, WritesTheWaitingSaveBeforeItTakesTheSurface) {
   TTempDir dir;
   ClearPendingSaves();
   // The worker is held at its test step while the user saves.
-  std::promise<void> entered, release;
-  std::shared_future<void> go = release.get_future().share();
-  SetWorkerTestStep([&entered, go] {
-    entered.set_value();
-    go.wait();
-  });
-  Button1ClickCommand("max{0,x,y,z}");
-  entered.get_future().wait();
-  SetWorkerTestStep({});
+  THeldComputation running("max{0,x,y,z}");
   const std::string name = dir.File("flaeche.txt");
   dialogs.Fake.SaveAnswers.push_back(name);
   TFileDialogRequest saveDialog;
   SaveCommand(saveDialog, {});
   EXPECT_TRUE(SavePending());
-  release.set_value();
+  running.Release();
   // The worker has ended; the next command comes before any frame tick.
   ASSERT_TRUE(WaitForIdle());
   std::string expected;
