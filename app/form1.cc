@@ -2,6 +2,7 @@
 #include "app/form1.h"
 
 #include "app/app_core_command_line.h"
+#include "app/app_core_display_text.h"
 #include "app/app_core_usage_text.h"
 #include "app/forms.h"
 #include "commands/computation.h"
@@ -192,7 +193,7 @@ void TForm1::FormCreate(const std::vector<std::string>& params) {
       ShowOpenDialog = false;
       Laden1Click();
     } else if (line.Polynomial) {
-      Edit1.set_text(*line.Polynomial);
+      Edit1.set_text(DisplayText(*line.Polynomial));
       Button1Click();
     }
   }

@@ -1,13 +1,17 @@
 // Load and save handlers of the main window: thin calls of the file commands.
 #include "app/form1.h"
 
+#include "app/app_core_display_text.h"
 #include "commands/load_save_commands.h"
 #include "commands/png_export_command.h"
 #include "commands/svg_export_command.h"
 #include "formats/pov_export.h"
 
 void TForm1::Laden1Click() {
-  LoadCommand(OpenDialog1, [this](const std::string& text) { Edit1.set_text(text); });
+  // CurrentPolynomial keeps the file's bytes; the edit line shows them as
+  // valid text.
+  LoadCommand(OpenDialog1,
+              [this](const std::string& text) { Edit1.set_text(DisplayText(text)); });
 }
 
 void TForm1::Speichern1Click() {

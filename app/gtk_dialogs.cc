@@ -2,6 +2,7 @@
 #include "app/gtk_dialogs.h"
 
 #include "app/app_core_default_extension.h"
+#include "app/app_core_display_text.h"
 #include "app/form1.h"
 #include "app/forms.h"
 
@@ -55,7 +56,7 @@ std::optional<std::string> RunFileDialog(const TFileDialogRequest& request,
 }  // namespace
 
 void TGtkDialogs::ShowError(const std::string& text) {
-  Gtk::MessageDialog dialog(text, false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK, true);
+  Gtk::MessageDialog dialog(DisplayText(text), false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK, true);
   dialog.set_title("Fehler");
   AttachToMainWindow(dialog);
   dialog.run();

@@ -1,5 +1,6 @@
 #include "commands/computation.h"
 
+#include "commands/load_save_commands.h"
 #include "platform/dialogs.h"
 #include "platform/worker_thread.h"
 #include "scene/polygon_normal.h"
@@ -38,6 +39,11 @@ void ReleaseTerms() { TBVectorList().swap(Terms); }
 /// surface on show and its ordering tree, reset the view rotation. False
 /// when a computation, load, drag step or export holds Idle.
 bool OpenComputation() {
+  if (!Idle.load(std::memory_order_acquire)) return false;
+  // A save that waited for the work that just ended writes that surface,
+  // not the one about to be computed. (Its error dialog may let other work
+  // take Idle meanwhile.)
+  RunPendingSaves();
   if (!Idle.load(std::memory_order_acquire)) return false;
   Idle.store(false, std::memory_order_relaxed);
   TPolygonList().swap(Polygons);

@@ -1,5 +1,7 @@
 #include "commands/load_save_commands.h"
 
+#include "formats/file_errors.h"
+#include "formats/file_kind.h"
 #include "formats/polygon_text_file.h"
 #include "formats/surface_file.h"
 #include "scene/state.h"
@@ -55,7 +57,6 @@ void RunWriter(const TFileWriter& writer, const std::string& fileName) {
 void ReleaseSurface() {
   Polygons.clear();
   FreePolygonTree();
-  PolygonTree = nullptr;
 }
 
 /// Reads the file with the reader its extension picks, then builds the tree.
@@ -101,6 +102,7 @@ void LoadCommand(TFileDialogRequest& openDialog, const TEditLineSetter& setEditL
   // A save that waited for the work that just ended writes that surface,
   // not the one about to be loaded.
   RunPendingSaves();
+  if (!Idle.load(std::memory_order_acquire)) return;
   Idle.store(false, std::memory_order_release);
 
   const bool fromStartUp = !ShowOpenDialog;

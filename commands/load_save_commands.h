@@ -4,7 +4,7 @@
 /// file name's extension, and the writers that need OpenGL (PNG, SVG) and
 /// the POV-Ray scene are handed in by the program. Main thread only.
 
-#include "formats/file_kind.h"
+#include "formats/edit_line_setter.h"
 #include "platform/dialogs.h"
 
 #include <functional>

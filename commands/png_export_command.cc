@@ -1,7 +1,7 @@
 #include "commands/png_export_command.h"
 
 #include "formats/atomic_file.h"
-#include "formats/file_kind.h"
+#include "formats/file_errors.h"
 #include "formats/png_export.h"
 #include "scene/state.h"
 #include "view/gl_draw_gl.h"

@@ -1,7 +1,7 @@
 #include "commands/svg_export_command.h"
 
 #include "formats/atomic_file.h"
-#include "formats/file_kind.h"
+#include "formats/file_errors.h"
 #include "formats/svg_export.h"
 #include "scene/state.h"
 #include "view/polygon_tree.h"

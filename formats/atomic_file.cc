@@ -1,13 +1,19 @@
 #include "formats/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
+
+std::atomic<bool> UnnamedTempFilesAllowed{true};
 
 /// The process's file-creation mask (read without keeping it changed).
 mode_t CurrentUmask() {
@@ -28,31 +34,104 @@ std::string ResolvedTarget(const std::string& path) {
   return path;
 }
 
+/// The directory part of Path ("." when it has none).
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+/// ".kalv-" and 16 hexadecimal digits of a hash of the target's last part:
+/// the same for every save to one target, whatever the length of its name.
+std::string TempNameFor(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (unsigned char c : base) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  static const char kDigits[] = "0123456789abcdef";
+  std::string name = ".kalv-";
+  for (int shift = 60; shift >= 0; shift -= 4) name += kDigits[(hash >> shift) & 0xF];
+  return name + ".tmp";
+}
+
+/// True when the directory lets only the owner of a file replace it
+/// (sticky bit) and we are neither that owner nor the directory's.
+bool ReplaceRefused(const std::string& dir, const struct stat& target) {
+  struct stat d;
+  if (stat(dir.c_str(), &d) != 0 || (d.st_mode & S_ISVTX) == 0) return false;
+  const uid_t me = geteuid();
+  return me != 0 && target.st_uid != me && d.st_uid != me;
+}
+
+/// Removes Name when it is a temporary file that nobody writes any more
+/// (its writer holds a lock while it lives). True when Name is free now.
+bool RemoveLeftover(const std::string& name) {
+  const int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  bool removed = false;
+  struct stat open_st, name_st;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &open_st) == 0 &&
+      lstat(name.c_str(), &name_st) == 0 && S_ISREG(open_st.st_mode) &&
+      open_st.st_dev == name_st.st_dev && open_st.st_ino == name_st.st_ino) {
+    removed = unlink(name.c_str()) == 0;
+  }
+  close(fd);
+  return removed;
+}
+
+/// Gives the unnamed file FD the name Name (which must not exist).
+bool LinkAs(int fd, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
 }  // namespace
+
+void UseUnnamedTempFiles(bool allowed) { UnnamedTempFilesAllowed.store(allowed); }
 
 TAtomicFile::TAtomicFile(const std::string& path) : target_(ResolvedTarget(path)) {
   struct stat st;
-  const bool exists = stat(target_.c_str(), &st) == 0;
+  exists_ = stat(target_.c_str(), &st) == 0;
   // Only regular files are replaced; a directory, device or pipe is not,
   // and neither is a file that we may not write.
-  if (target_.empty() || (exists && (!S_ISREG(st.st_mode) || access(target_.c_str(), W_OK) != 0))) {
+  if (target_.empty() || (exists_ && (!S_ISREG(st.st_mode) || access(target_.c_str(), W_OK) != 0))) {
     failed_ = true;
     return;
   }
-  std::string pattern = target_ + ".tmpXXXXXX";
-  const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+  const std::string dir = DirectoryOf(target_);
+  temp_ = dir + "/" + TempNameFor(target_);
+  if (exists_) {
+    mode_ = st.st_mode & 07777;
+    uid_ = st.st_uid;
+    gid_ = st.st_gid;
+  } else {
+    mode_ = 0666 & ~CurrentUmask();
+  }
+
+  int fd = -1;
+  bool inPlace = exists_ && ReplaceRefused(dir, st);
+  if (!inPlace) {
+    fd = OpenTemporary();
+    inPlace = fd < 0 && exists_ && (errno == EACCES || errno == EPERM);
+  }
+  if (inPlace) {
+    // No temporary file can take the target's place here, but the file
+    // itself may be written: replace its contents in place.
+    fd = open(target_.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat opened;
+    if (fd >= 0 && (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))) {
+      close(fd);
+      fd = -1;
+    }
+    kind_ = TMode::InPlace;
+  }
   if (fd < 0) {
     failed_ = true;
     return;
-  }
-  temp_ = pattern;
-  if (exists) {
-    fchmod(fd, st.st_mode & 07777);
-    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
-      // Not allowed to give the old owner: the file belongs to us instead.
-    }
-  } else {
-    fchmod(fd, 0666 & ~CurrentUmask());
   }
   stream_ = fdopen(fd, "wb");
   if (stream_ == nullptr) {
@@ -60,6 +139,37 @@ TAtomicFile::TAtomicFile(const std::string& path) : target_(ResolvedTarget(path)
     failed_ = true;
     Discard();
   }
+}
+
+int TAtomicFile::OpenTemporary() {
+  const std::string dir = DirectoryOf(target_);
+  int fd = -1;
+  // An unnamed file is linked in through /proc (AT_EMPTY_PATH needs a
+  // capability), so without /proc it is not used.
+  const bool unnamed = UnnamedTempFilesAllowed.load() && access("/proc/self/fd", X_OK) == 0;
+  if (unnamed) {
+    fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    kind_ = TMode::Unnamed;
+  }
+  if (fd < 0 && unnamed && (errno == EACCES || errno == EPERM)) {
+    return -1;  // the directory may not be written: a named file cannot be made either
+  }
+  if (fd < 0) {
+    // A leftover of an earlier save to this target that was cut off goes now.
+    if (!RemoveLeftover(temp_)) {
+      errno = EEXIST;
+      return -1;
+    }
+    fd = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    kind_ = TMode::Named;
+    tempNamed_ = true;
+  }
+  // Held while the file lives: tells a later save that it is not a leftover.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Not possible on this file system: the name still marks it as ours.
+  }
+  return fd;
 }
 
 TAtomicFile::~TAtomicFile() {
@@ -74,30 +184,56 @@ bool TAtomicFile::Write(const void* data, std::size_t size) {
 
 bool TAtomicFile::Good() const { return IsOpen() && !std::ferror(stream_); }
 
+bool TAtomicFile::LinkUnnamed(int fd) {
+  if (LinkAs(fd, target_)) return true;
+  if (errno != EEXIST || !RemoveLeftover(temp_) || !LinkAs(fd, temp_)) return false;
+  tempNamed_ = true;
+  if (std::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+  tempNamed_ = false;
+  return true;
+}
+
 bool TAtomicFile::Commit() {
   if (!Good()) {
     Discard();
     return false;
   }
-  bool ok = std::fflush(stream_) == 0 && fsync(fileno(stream_)) == 0;
-  ok = (std::fclose(stream_) == 0) && ok;
-  stream_ = nullptr;
-  if (ok && std::rename(temp_.c_str(), target_.c_str()) == 0) {
-    committed_ = true;
-    return true;
+  const int fd = fileno(stream_);
+  bool ok = std::fflush(stream_) == 0 && fsync(fd) == 0;
+  if (ok && kind_ != TMode::InPlace) {
+    fchmod(fd, mode_);
+    if (exists_ && fchown(fd, uid_, gid_) != 0) {
+      // Not allowed to give the old owner: the file belongs to us instead.
+    }
+    if (kind_ == TMode::Unnamed) {
+      ok = LinkUnnamed(fd);
+    } else {
+      ok = std::rename(temp_.c_str(), target_.c_str()) == 0;
+      if (ok) tempNamed_ = false;
+    }
   }
-  failed_ = true;
-  Discard();
-  return false;
+  if (!ok) {
+    failed_ = true;
+    Discard();
+    return false;
+  }
+  // The lock goes with the descriptor, after the file took its place.
+  ok = std::fclose(stream_) == 0;
+  stream_ = nullptr;
+  committed_ = ok;
+  failed_ = !ok;
+  return ok;
 }
 
 void TAtomicFile::Discard() {
+  // The name goes while the lock is still held, so that it cannot meanwhile
+  // belong to another save.
+  if (tempNamed_) {
+    unlink(temp_.c_str());
+    tempNamed_ = false;
+  }
   if (stream_ != nullptr) {
     std::fclose(stream_);
     stream_ = nullptr;
-  }
-  if (!temp_.empty()) {
-    std::remove(temp_.c_str());
-    temp_.clear();
   }
 }

@@ -1,7 +1,5 @@
 #include "formats/file_kind.h"
 
-#include "platform/dialogs.h"
-
 std::string FileExtension(const std::string& name) {
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos) return {};
@@ -29,15 +27,3 @@ TLoadFormat LoadFormatFor(const std::string& fileName) {
   return UpperCaseAscii(FileExtension(fileName)) == ".TXT" ? TLoadFormat::PolygonText
                                                           : TLoadFormat::SurfaceFile;
 }
-
-std::string ReadErrorText(const std::string& fileName) {
-  return "Beim Lesen aus Datei \"" + fileName + "\" ist ein Fehler aufgetreten.";
-}
-
-std::string WriteErrorText(const std::string& fileName) {
-  return "Beim Schreiben in Datei \"" + fileName + "\" ist ein Fehler aufgetreten.";
-}
-
-void ShowReadError(const std::string& fileName) { Dialogs().ShowError(ReadErrorText(fileName)); }
-
-void ShowWriteError(const std::string& fileName) { Dialogs().ShowError(WriteErrorText(fileName)); }

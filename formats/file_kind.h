@@ -23,17 +23,3 @@ TSaveFormat SaveFormatFor(const std::string& fileName);
 /// ".TXT" (any case) picks the polygon text reader; everything else the
 /// surface file reader.
 TLoadFormat LoadFormatFor(const std::string& fileName);
-
-#include <functional>
-
-/// Sets the text of the main window's edit line (the load command's readers
-/// put the polynomial text there).
-using TEditLineSetter = std::function<void(const std::string&)>;
-
-/// "Beim Lesen aus Datei "<name>" ist ein Fehler aufgetreten."
-std::string ReadErrorText(const std::string& fileName);
-/// "Beim Schreiben in Datei "<name>" ist ein Fehler aufgetreten."
-std::string WriteErrorText(const std::string& fileName);
-/// Shows ReadErrorText / WriteErrorText in the modal error dialog.
-void ShowReadError(const std::string& fileName);
-void ShowWriteError(const std::string& fileName);

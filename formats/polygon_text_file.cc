@@ -1,15 +1,16 @@
 #include "formats/polygon_text_file.h"
 
 #include "formats/atomic_file.h"
+#include "formats/file_errors.h"
 #include "formats/text_number.h"
 #include "platform/dialogs.h"
 #include "scene/polygon_normal.h"
 #include "scene/state.h"
 
 #include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <exception>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -17,44 +18,72 @@ constexpr const char* kCountPiece = ": Anzahl der Eckpunkte konnte aus ";
 constexpr const char* kCoordinatePiece = ": Eckpunktkoordinaten konnte aus ";
 constexpr const char* kColorPiece = ": Farbwert konnte aus ";
 
-/// The value dialog: which value of which (normalised) line was unreadable.
-void ShowValueError(const std::string& fileName, const char* piece, const std::string& line) {
-  Dialogs().ShowError("Fehler in Datei " + fileName + piece + "\"" + line +
-                      "\" nicht extrahiert werden!");
-}
-
-/// Reads a file line by line; "\n", "\r" and "\r\n" each end a line.
+/// Splits a file into lines; "\n", "\r" and "\r\n" each end a line.
 class TLineReader {
 public:
-  explicit TLineReader(const std::string& fileName)
-      : file_(std::fopen(fileName.c_str(), "rb")) {}
-  ~TLineReader() {
-    if (file_ != nullptr) std::fclose(file_);
-  }
-  TLineReader(const TLineReader&) = delete;
-  TLineReader& operator=(const TLineReader&) = delete;
+  explicit TLineReader(TReadFile& file) : file_(file) {}
 
-  bool IsOpen() const { return file_ != nullptr; }
-  bool Failed() const { return file_ == nullptr || std::ferror(file_); }
-
-  /// The next line without its end; false at the end of the file.
-  bool Next(std::string& line) {
-    line.clear();
-    int c = std::getc(file_);
-    if (c == EOF) return false;
-    while (c != EOF && c != '\n' && c != '\r') {
-      line.push_back(static_cast<char>(c));
-      c = std::getc(file_);
+  /// Hands the next line, without its end, to Piece in one or more pieces
+  /// (none for an empty line); false at the end of the file.
+  template <class TPiece>
+  bool Next(TPiece&& piece) {
+    bool any = false;
+    while (true) {
+      if (chunk_.empty()) {
+        chunk_ = file_.NextChunk();
+        if (chunk_.empty()) return any;
+      }
+      if (skipLineFeed_) {
+        // The "\n" of a "\r\n" that the previous line ended with.
+        skipLineFeed_ = false;
+        if (chunk_.front() == '\n') chunk_.remove_prefix(1);
+        continue;
+      }
+      any = true;
+      const size_t end = chunk_.find_first_of("\r\n");
+      if (end == std::string_view::npos) {
+        piece(chunk_);
+        chunk_ = {};
+        continue;
+      }
+      if (end > 0) piece(chunk_.substr(0, end));
+      skipLineFeed_ = chunk_[end] == '\r';
+      chunk_.remove_prefix(end + 1);
+      return true;
     }
-    if (c == '\r') {
-      const int after = std::getc(file_);
-      if (after != '\n' && after != EOF) std::ungetc(after, file_);
-    }
-    return true;
   }
 
 private:
-  std::FILE* file_;
+  TReadFile& file_;
+  std::string_view chunk_;
+  bool skipLineFeed_ = false;
+};
+
+/// True for the characters that NormalizeLine keeps (after "," became ";").
+bool IsKept(char c) {
+  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ';' || c == '<' ||
+         c == '>';
+}
+
+/// Whether a line is empty after NormalizeLine, decided piece by piece
+/// without keeping the line.
+class TNonEmptyLine {
+public:
+  void Add(std::string_view piece) {
+    for (char c : piece) {
+      if (c == ',') c = ';';
+      if (!IsKept(c)) continue;
+      if (kept_ == 0) first_ = c;
+      if (kept_ < 2) ++kept_;
+    }
+  }
+  /// Two kept characters survive the one ";" dropped at the end; a single
+  /// one survives unless it is that ";".
+  bool Result() const { return kept_ >= 2 || (kept_ == 1 && first_ != ';'); }
+
+private:
+  int kept_ = 0;
+  char first_ = 0;
 };
 
 /// True for an optional sign, digits, optionally "." and digits, with at
@@ -77,75 +106,206 @@ bool IsNumberText(const std::string& text, bool allowPoint) {
   return digits > 0;
 }
 
-/// The field of Line from Begin up to the next ";" or ">" or the end.
-std::string FieldFrom(const std::string& line, size_t begin) {
-  const size_t end = line.find_first_of(";>", begin);
-  return line.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+/// The value of the field that starts at Start: the number text that runs
+/// up to the next ";" or ">" or the end of the line; nothing when that is
+/// no number text (also when Start lies past the end).
+std::optional<double> FieldValueAt(std::string_view line, size_t start) {
+  if (start >= line.size()) return std::nullopt;
+  size_t end = start;
+  while (end < line.size() && line[end] != ';' && line[end] != '>' && line[end] != '<') ++end;
+  // A "<" inside the field makes it no number.
+  if (end < line.size() && line[end] == '<') return std::nullopt;
+  return ParseNumberText(std::string(line.substr(start, end - start)));
 }
 
-/// How filling one entry ended.
-enum class TFill { Ok, ReadError };
-
-/// Fills P from the normalised Line (the reader's steps for one entry).
-TFill FillPolygon(const std::string& line, const std::string& fileName, TPolygon& p) {
-  const int32_t n = ReadVertexCount(line, fileName);
-  // A negative count, or one that no line of this length could hold (its
-  // vertex list would be absurdly large), ends the read.
-  if (n < 0 || static_cast<size_t>(n) > line.size()) return TFill::ReadError;
-  p.Vertices.assign(static_cast<size_t>(n), TVertex{});
-  for (int32_t j = 1; j <= n; ++j) {
-    TVertex& v = p.Vertices[static_cast<size_t>(j - 1)];
-    v.X = ReadVertexCoordinate(line, j, 1, fileName);
-    v.Y = ReadVertexCoordinate(line, j, 2, fileName);
-    v.Z = ReadVertexCoordinate(line, j, 3, fileName);
-  }
-  const int32_t m = CountColorValues(line);
-  p.R = ReadColorValue(line, 1, m, fileName);
-  p.G = ReadColorValue(line, 2, m, fileName);
-  p.B = ReadColorValue(line, 3, m, fileName);
-  p.Alpha = ReadColorValue(line, 4, m, fileName);
-  p.Normal = n >= 3 ? PolygonNormal(p.Vertices) : TVertex{};
-  return TFill::Ok;
-}
-
-/// The reader's passes; false on a read failure.
-bool ReadPolygons(const std::string& fileName) {
-  std::string line;
-  size_t count = 0;
-  {
-    TLineReader first(fileName);
-    if (!first.IsOpen()) return false;
-    while (first.Next(line)) {
-      NormalizeLine(line);
-      if (!line.empty()) ++count;
+/// The first C at or after From; npos when there is none. Remembers its
+/// last answer, so that a series of searches from positions that only grow
+/// looks at each character of the line once.
+class TForwardFind {
+public:
+  TForwardFind(std::string_view line, char c) : line_(line), c_(c) {}
+  size_t From(size_t from) {
+    if (searched_ && from >= from_ && (found_ == std::string_view::npos || from <= found_)) {
+      return found_;
     }
-    if (first.Failed()) return false;
+    searched_ = true;
+    from_ = from;
+    found_ = from < line_.size() ? line_.find(c_, from) : std::string_view::npos;
+    return found_;
   }
-  TPolygon zero;
-  zero.Alpha = 0;
-  Polygons.assign(count, zero);
 
-  TLineReader second(fileName);
-  if (!second.IsOpen()) return false;
-  size_t filled = 0;
-  for (; filled < count; ++filled) {
-    bool found = false;
-    while (second.Next(line)) {
-      NormalizeLine(line);
-      if (!line.empty()) {
-        found = true;
-        break;
+private:
+  std::string_view line_;
+  char c_;
+  bool searched_ = false;
+  size_t from_ = 0, found_ = std::string_view::npos;
+};
+
+/// The coordinates of vertex 1, 2, ... of a normalised line, found as
+/// ReadVertexCoordinate finds them, but in one walk over the line: every
+/// search goes on from where the last one stood, and a field that several
+/// coordinates share (groups with too few values) is read once.
+class TCoordinateWalk {
+public:
+  explicit TCoordinateWalk(std::string_view line)
+      : line_(line), bracket_(line, '<'), first_(line, ';'), second_(line, ';') {}
+
+  /// X, Y and Z of the next vertex; nothing for each that cannot be read.
+  void Next(std::optional<double> (&xyz)[3]) {
+    constexpr size_t npos = std::string_view::npos;
+    // Vertex j starts at the j-th "<"; its Y after the next ";", its Z after
+    // the one after that (searches that run on past ">" as the format says).
+    const size_t open = bracket_.From(next_);
+    next_ = open == npos ? npos : open + 1;
+    const size_t y = open == npos ? npos : first_.From(open + 1);
+    const size_t z = y == npos ? npos : second_.From(y + 1);
+    const size_t at[3] = {open, y, z};
+    for (int k = 0; k < 3; ++k) {
+      if (at[k] == npos) {
+        xyz[k].reset();
+      } else if (at[k] + 1 == field_[k].Start) {
+        xyz[k] = field_[k].Value;
+      } else {
+        field_[k] = {at[k] + 1, FieldValueAt(line_, at[k] + 1)};
+        xyz[k] = field_[k].Value;
       }
     }
-    if (second.Failed()) return false;
-    if (!found) break;  // the file got shorter since the first pass
-    if (FillPolygon(line, fileName, Polygons[filled]) == TFill::ReadError) return false;
   }
-  Polygons.resize(filled);
-  // The ordering tree, the drawing and the exports need three vertices.
-  std::erase_if(Polygons, [](const TPolygon& p) { return p.Vertices.size() < 3; });
-  return true;
+
+private:
+  struct TField {
+    size_t Start = std::string_view::npos;
+    std::optional<double> Value;
+  };
+  std::string_view line_;
+  TForwardFind bracket_, first_, second_;
+  size_t next_ = 0;  // where the search for the next "<" starts (npos: none left)
+  TField field_[3];  // the last field read for X, Y and Z
+};
+
+/// The count text of a normalised line parsed; nothing when it does not parse.
+std::optional<int32_t> CountOf(const std::string& line) {
+  const size_t semicolon = line.find(';');
+  return ParseCountText(semicolon == std::string::npos ? std::string() : line.substr(0, semicolon));
 }
+
+/// Colour field K of M of a normalised line (K <= M); nothing when it is
+/// no number text.
+std::optional<double> ColorFieldOf(const std::string& line, int k, int32_t m) {
+  if (line.empty()) return std::nullopt;
+  size_t p = line.size() - 1;
+  size_t e = p;
+  for (int32_t step = 0; step < m + 1 - k; ++step) {
+    e = p;
+    if (p > 0) --p;
+    while (p > 0 && line[p] != ';') --p;
+  }
+  const size_t end = line[e] == ';' ? e : e + 1;
+  return ParseNumberText(end > p + 1 ? line.substr(p + 1, end - (p + 1)) : std::string());
+}
+
+/// Decodes one polygon text file (see DecodePolygonText).
+class TPolygonTextDecoder {
+public:
+  TPolygonTextDecoder(const std::string& fileName, TPolygonTextFileData& out)
+      : fileName_(fileName), out_(out) {}
+
+  /// Counts the lines that are not empty after normalising; false when the
+  /// file cannot be read.
+  bool CountLines(TReadFile& file, size_t& count) {
+    if (!file.IsOpen()) return false;
+    TLineReader lines(file);
+    count = 0;
+    TNonEmptyLine line;
+    while (lines.Next([&line](std::string_view piece) { line.Add(piece); })) {
+      count += line.Result();
+      line = {};
+    }
+    return !file.Failed();
+  }
+
+  /// Fills up to Count entries from the non-empty lines; false on a read
+  /// failure.
+  bool FillPolygons(TReadFile& file, size_t count) {
+    if (!file.IsOpen()) return false;
+    TPolygon zero;
+    zero.Alpha = 0;
+    TPolygonList& polygons = out_.Polygons;
+    polygons.assign(count, zero);
+    TLineReader lines(file);
+    std::string line;
+    const auto append = [&line](std::string_view piece) { line.append(piece); };
+    size_t filled = 0;
+    for (; filled < count; ++filled) {
+      bool found = false;
+      line.clear();
+      while (lines.Next(append)) {
+        NormalizeLine(line);
+        if (!line.empty()) {
+          found = true;
+          break;
+        }
+      }
+      if (file.Failed()) return false;
+      if (!found) break;  // the file got shorter since the first pass
+      if (!Fill(line, polygons[filled])) return false;
+    }
+    polygons.resize(filled);
+    // The ordering tree, the drawing and the exports need three vertices.
+    std::erase_if(polygons, [](const TPolygon& p) { return p.Vertices.size() < 3; });
+    return true;
+  }
+
+private:
+  void Dialog(const char* piece, const std::string& line) {
+    out_.Dialogs.push_back(ValueDialogText(fileName_, piece, line));
+  }
+
+  /// Fills P from the normalised Line; false when its count ends the read.
+  bool Fill(const std::string& line, TPolygon& p) {
+    int32_t n = 0;
+    if (const auto count = CountOf(line)) {
+      n = *count;
+    } else {
+      Dialog(kCountPiece, line);
+    }
+    // A negative count, or one that no line of this length could hold (its
+    // vertex list would be absurdly large), ends the read.
+    if (n < 0 || static_cast<size_t>(n) > line.size()) return false;
+    p.Vertices.assign(static_cast<size_t>(n), TVertex{});
+    TCoordinateWalk walk(line);
+    bool reported = false;
+    std::optional<double> xyz[3];
+    for (TVertex& v : p.Vertices) {
+      walk.Next(xyz);
+      double* target[3] = {&v.X, &v.Y, &v.Z};
+      for (int k = 0; k < 3; ++k) {
+        *target[k] = xyz[k].value_or(0.0);
+        if (!xyz[k] && !reported) {
+          // One dialog for the line, for its first coordinate missing.
+          Dialog(kCoordinatePiece, line);
+          reported = true;
+        }
+      }
+    }
+    const int32_t m = CountColorValues(line);
+    double* color[4] = {&p.R, &p.G, &p.B, &p.Alpha};
+    for (int k = 1; k <= 4; ++k) {
+      double value = 1.0;
+      if (k <= m) {
+        const auto field = ColorFieldOf(line, k, m);
+        if (!field) Dialog(kColorPiece, line);
+        value = field.value_or(0.0);
+      }
+      *color[k - 1] = value;
+    }
+    p.Normal = n >= 3 ? PolygonNormal(p.Vertices) : TVertex{};
+    return true;
+  }
+
+  const std::string& fileName_;
+  TPolygonTextFileData& out_;
+};
 
 }  // namespace
 
@@ -213,11 +373,21 @@ std::optional<int32_t> ParseCountText(const std::string& text) {
   return value;
 }
 
+std::string ValueDialogText(const std::string& fileName, const char* piece,
+                            const std::string& line) {
+  std::string text = "Fehler in Datei " + fileName + piece + "\"";
+  if (line.size() > kDialogLineCharacters) {
+    text.append(line, 0, kDialogLineCharacters);
+    text += "\u2026";
+  } else {
+    text += line;
+  }
+  return text + "\" nicht extrahiert werden!";
+}
+
 int32_t ReadVertexCount(const std::string& line, const std::string& fileName) {
-  const size_t semicolon = line.find(';');
-  const std::string text = semicolon == std::string::npos ? std::string() : line.substr(0, semicolon);
-  if (const auto count = ParseCountText(text)) return *count;
-  ShowValueError(fileName, kCountPiece, line);
+  if (const auto count = CountOf(line)) return *count;
+  Dialogs().ShowError(ValueDialogText(fileName, kCountPiece, line));
   return 0;
 }
 
@@ -231,10 +401,10 @@ double ReadVertexCoordinate(const std::string& line, int32_t j, int k,
   for (int step = 1; pos != std::string::npos && step < k; ++step) {
     pos = line.find(';', pos + 1);
   }
-  if (pos != std::string::npos && pos + 1 < line.size()) {
-    if (const auto value = ParseNumberText(FieldFrom(line, pos + 1))) return *value;
+  if (pos != std::string::npos) {
+    if (const auto value = FieldValueAt(line, pos + 1)) return *value;
   }
-  ShowValueError(fileName, kCoordinatePiece, line);
+  Dialogs().ShowError(ValueDialogText(fileName, kCoordinatePiece, line));
   return 0.0;
 }
 
@@ -248,21 +418,8 @@ int32_t CountColorValues(const std::string& line) {
 
 double ReadColorValue(const std::string& line, int k, int32_t m, const std::string& fileName) {
   if (k > m) return 1.0;
-  if (line.empty()) {
-    ShowValueError(fileName, kColorPiece, line);
-    return 0.0;
-  }
-  size_t p = line.size() - 1;
-  size_t e = p;
-  for (int32_t step = 0; step < m + 1 - k; ++step) {
-    e = p;
-    if (p > 0) --p;
-    while (p > 0 && line[p] != ';') --p;
-  }
-  const size_t end = line[e] == ';' ? e : e + 1;
-  const std::string field = end > p + 1 ? line.substr(p + 1, end - (p + 1)) : std::string();
-  if (const auto value = ParseNumberText(field)) return *value;
-  ShowValueError(fileName, kColorPiece, line);
+  if (const auto value = ColorFieldOf(line, k, m)) return *value;
+  Dialogs().ShowError(ValueDialogText(fileName, kColorPiece, line));
   return 0.0;
 }
 
@@ -282,17 +439,40 @@ void ExportTXT(const std::string& fileName) {
   ShowWriteError(fileName);
 }
 
+TPolygonTextFileData DecodePolygonText(const std::string& fileName,
+                                       const TPassOpener& openPass) {
+  const auto open = [&](int pass) { return openPass ? openPass(pass) : TReadFile(fileName); };
+  TPolygonTextFileData out;
+  TPolygonTextDecoder decoder(fileName, out);
+  try {
+    size_t count = 0;
+    bool ok = false;
+    {
+      TReadFile first = open(1);
+      ok = decoder.CountLines(first, count);
+    }
+    if (ok) {
+      TReadFile second = open(2);
+      ok = decoder.FillPolygons(second, count);
+    }
+    out.ReadError = !ok;
+  } catch (const std::exception&) {
+    out.ReadError = true;  // a vertex list or the polygon list could not be had
+  }
+  if (out.ReadError) TPolygonList().swap(out.Polygons);
+  return out;
+}
+
 void LoadTXT(const std::string& fileName, const TEditLineSetter& setEditLine) {
   CurrentPolynomial = kUnknownPolynomial;
   if (setEditLine) setEditLine(CurrentPolynomial);
   ResetRotation();
-  bool ok = false;
-  try {
-    ok = ReadPolygons(fileName);
-  } catch (const std::exception&) {
-    ok = false;  // a vertex list or the polygon list could not be had
+  TPolygonTextFileData data = DecodePolygonText(fileName);
+  for (const std::string& text : data.Dialogs) Dialogs().ShowError(text);
+  if (data.ReadError) {
+    ShowReadError(fileName);
+    Polygons.clear();
+    return;
   }
-  if (ok) return;
-  ShowReadError(fileName);
-  Polygons.clear();
+  Polygons = std::move(data.Polygons);
 }

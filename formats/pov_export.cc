@@ -1,7 +1,7 @@
 #include "formats/pov_export.h"
 
 #include "formats/atomic_file.h"
-#include "formats/file_kind.h"
+#include "formats/file_errors.h"
 #include "formats/text_number.h"
 #include "scene/state.h"
 

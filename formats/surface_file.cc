@@ -1,15 +1,13 @@
 #include "formats/surface_file.h"
 
 #include "formats/atomic_file.h"
+#include "formats/file_errors.h"
+#include "formats/read_file.h"
 #include "scene/state.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <bit>
-#include <cstdio>
+#include <cstring>
 #include <exception>
-#include <iterator>
 
 namespace {
 
@@ -32,11 +30,16 @@ private:
   std::string& out_;
 };
 
-/// Takes fixed-width little-endian fields from the front of a byte range.
+/// Takes fixed-width little-endian fields from the front of the file's
+/// bytes: from memory, or streamed from an open file.
 class TReader {
 public:
   explicit TReader(std::string_view bytes) : bytes_(bytes) {}
-  int64_t Left() const { return static_cast<int64_t>(bytes_.size() - pos_); }
+  explicit TReader(TReadFile& file) : file_(&file) {}
+  /// Bytes not read yet (of a file: of the size it had when opened).
+  int64_t Left() const {
+    return file_ != nullptr ? file_->Left() : static_cast<int64_t>(bytes_.size() - pos_);
+  }
   bool Int(int32_t& v) {
     uint64_t u;
     if (!Bytes(u, 4)) return false;
@@ -52,48 +55,29 @@ public:
   bool Point(TVertex& v) { return Real(v.X) && Real(v.Y) && Real(v.Z); }
   bool Text(int32_t length, std::string& v) {
     if (length < 0 || length > Left()) return false;
-    v.assign(bytes_.substr(pos_, static_cast<size_t>(length)));
-    pos_ += static_cast<size_t>(length);
-    return true;
+    v.resize(static_cast<size_t>(length));
+    return Take(v.data(), v.size());
   }
 
 private:
+  bool Take(char* out, size_t n) {
+    if (file_ != nullptr) return file_->ReadExact(out, n);
+    if (Left() < static_cast<int64_t>(n)) return false;
+    if (n != 0) std::memcpy(out, bytes_.data() + pos_, n);
+    pos_ += n;
+    return true;
+  }
   bool Bytes(uint64_t& v, int n) {
-    if (Left() < n) return false;
+    unsigned char b[8];
+    if (!Take(reinterpret_cast<char*>(b), static_cast<size_t>(n))) return false;
     v = 0;
-    for (int i = 0; i < n; ++i) {
-      v |= static_cast<uint64_t>(static_cast<unsigned char>(bytes_[pos_ + i])) << (8 * i);
-    }
-    pos_ += static_cast<size_t>(n);
+    for (int i = 0; i < n; ++i) v |= static_cast<uint64_t>(b[i]) << (8 * i);
     return true;
   }
   std::string_view bytes_;
   size_t pos_ = 0;
+  TReadFile* file_ = nullptr;
 };
-
-/// Largest size read from something that is not a regular file.
-constexpr size_t kMaxStreamBytes = size_t{1} << 31;
-
-/// The whole content of FileName; false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& fileName, std::string& out) {
-  std::FILE* f = std::fopen(fileName.c_str(), "rb");
-  if (f == nullptr) return false;
-  struct stat st;
-  bool ok = fstat(fileno(f), &st) == 0 && !S_ISDIR(st.st_mode);
-  if (ok && S_ISREG(st.st_mode)) {
-    out.resize(static_cast<size_t>(st.st_size));
-    ok = out.empty() || std::fread(out.data(), 1, out.size(), f) == out.size();
-  } else if (ok) {
-    char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && out.size() < kMaxStreamBytes) {
-      out.append(chunk, n);
-    }
-    ok = !std::ferror(f) && out.size() < kMaxStreamBytes;
-  }
-  std::fclose(f);
-  return ok;
-}
 
 /// Reads the polygon records of Reader into Polygons (N announced).
 bool DecodePolygons(TReader& reader, int32_t n, TPolygonList& polygons) {
@@ -113,6 +97,25 @@ bool DecodePolygons(TReader& reader, int32_t n, TPolygonList& polygons) {
     }
   }
   return true;
+}
+
+/// Reads the fields of Reader into Out one by one (see DecodeSurfaceFile).
+TSurfaceFileStage DecodeFields(TReader& reader, TSurfaceFileData& out) {
+  out.Polygons.clear();
+  int32_t length = 0;
+  if (!reader.Int(length) || !reader.Text(length, out.Text)) return TSurfaceFileStage::Nothing;
+  if (!reader.Int(out.MaxX)) return TSurfaceFileStage::Text;
+  if (!reader.Int(out.MaxY)) return TSurfaceFileStage::MaxX;
+  if (!reader.Int(out.MaxZ)) return TSurfaceFileStage::MaxY;
+  if (!reader.Point(out.Rotation[0])) return TSurfaceFileStage::MaxZ;
+  if (!reader.Point(out.Rotation[1])) return TSurfaceFileStage::Row1;
+  if (!reader.Point(out.Rotation[2])) return TSurfaceFileStage::Row2;
+  int32_t n = 0;
+  if (!reader.Int(n) || !DecodePolygons(reader, n, out.Polygons)) {
+    out.Polygons.clear();
+    return TSurfaceFileStage::Rotation;
+  }
+  return TSurfaceFileStage::Complete;
 }
 
 }  // namespace
@@ -152,22 +155,8 @@ std::string EncodeSurfaceFile(const TSurfaceFileData& data) {
 }
 
 TSurfaceFileStage DecodeSurfaceFile(std::string_view bytes, TSurfaceFileData& out) {
-  out.Polygons.clear();
   TReader reader(bytes);
-  int32_t length = 0;
-  if (!reader.Int(length) || !reader.Text(length, out.Text)) return TSurfaceFileStage::Nothing;
-  if (!reader.Int(out.MaxX)) return TSurfaceFileStage::Text;
-  if (!reader.Int(out.MaxY)) return TSurfaceFileStage::MaxX;
-  if (!reader.Int(out.MaxZ)) return TSurfaceFileStage::MaxY;
-  if (!reader.Point(out.Rotation[0])) return TSurfaceFileStage::Box;
-  if (!reader.Point(out.Rotation[1])) return TSurfaceFileStage::Row1;
-  if (!reader.Point(out.Rotation[2])) return TSurfaceFileStage::Row2;
-  int32_t n = 0;
-  if (!reader.Int(n) || !DecodePolygons(reader, n, out.Polygons)) {
-    out.Polygons.clear();
-    return TSurfaceFileStage::Rotation;
-  }
-  return TSurfaceFileStage::Complete;
+  return DecodeFields(reader, out);
 }
 
 void SaveSurfaceFile(const std::string& fileName) {
@@ -186,10 +175,13 @@ void LoadSurfaceFile(const std::string& fileName, const TEditLineSetter& setEdit
   TSurfaceFileStage stage = TSurfaceFileStage::Nothing;
   TSurfaceFileData data;
   try {
-    std::string bytes;
-    if (ReadWholeFile(fileName, bytes)) stage = DecodeSurfaceFile(bytes, data);
+    TReadFile file(fileName);
+    if (file.IsOpen()) {
+      TReader reader(file);
+      stage = DecodeFields(reader, data);
+    }
   } catch (const std::exception&) {
-    // Memory for the file or its counts could not be had: a read failure.
+    // Memory for the announced counts could not be had: a read failure.
     stage = TSurfaceFileStage::Nothing;
     data.Polygons.clear();
   }
@@ -200,7 +192,7 @@ void LoadSurfaceFile(const std::string& fileName, const TEditLineSetter& setEdit
   }
   if (stage >= TSurfaceFileStage::MaxX) MaxX = data.MaxX;
   if (stage >= TSurfaceFileStage::MaxY) MaxY = data.MaxY;
-  if (stage >= TSurfaceFileStage::Box) MaxZ = data.MaxZ;
+  if (stage >= TSurfaceFileStage::MaxZ) MaxZ = data.MaxZ;
   if (stage >= TSurfaceFileStage::Row1) ViewRotation[0] = data.Rotation[0];
   if (stage >= TSurfaceFileStage::Row2) ViewRotation[1] = data.Rotation[1];
   if (stage >= TSurfaceFileStage::Rotation) ViewRotation[2] = data.Rotation[2];

@@ -3,7 +3,7 @@
 /// known): polynomial text, drawing box, view rotation and every polygon,
 /// as little-endian int32 and IEEE doubles without header or gaps.
 
-#include "formats/file_kind.h"
+#include "formats/edit_line_setter.h"
 #include "scene/types.h"
 
 #include <cstdint>
@@ -18,10 +18,10 @@ struct TSurfaceFileData {
   TPolygonList Polygons;
 };
 
-/// How far a decode got: each stage's fields are valid when reached (the
-/// text, then MaxX, MaxY, MaxZ one by one, then the rotation rows one by
-/// one, then the polygons).
-enum class TSurfaceFileStage { Nothing, Text, MaxX, MaxY, Box, Row1, Row2, Rotation, Complete };
+/// How far a decode got: the field a stage names and every field before it
+/// were read whole (the text, then MaxX, MaxY, MaxZ, then the rotation rows
+/// one by one, then the polygons).
+enum class TSurfaceFileStage { Nothing, Text, MaxX, MaxY, MaxZ, Row1, Row2, Rotation, Complete };
 
 /// Bytes of the polygon record with K vertices (60 + 24 K).
 inline constexpr int64_t SurfaceRecordSize(int64_t k) { return 60 + 24 * k; }
@@ -45,7 +45,9 @@ TSurfaceFileStage DecodeSurfaceFile(std::string_view bytes, TSurfaceFileData& ou
 /// write-error dialog; the old file then stays. Changes no state.
 void SaveSurfaceFile(const std::string& fileName);
 
-/// Reads FileName (expects Polygons empty and no tree). Sets
+/// Reads FileName (expects Polygons empty and no tree), streamed: only the
+/// fields that the counts announce are read, each count held against the
+/// file's size first; a name that is no regular file is not read. Sets
 /// CurrentPolynomial with the edit line, the drawing box, ViewRotation and
 /// Polygons, each as soon as read. A failure shows the read-error dialog and
 /// leaves Polygons empty; fields read before it keep their new values.

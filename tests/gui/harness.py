@@ -157,7 +157,9 @@ class XServer:
 class Program:
     """A running Kalvendor with its standard output collected."""
 
-    def __init__(self, server, args=(), binary=None, cwd=None, env=None):
+    def __init__(self, server, args=(), binary=None, cwd=None, env=None, prefix=()):
+        """PREFIX is a command that runs the program (for example another
+        user's: runuser -u nobody --)."""
         self.server = server
         binary = binary or KALVENDOR
         if not binary or not os.path.exists(binary):
@@ -168,7 +170,7 @@ class Program:
         program_env.pop("SDL_MOUSE_FOCUS_CLICKTHROUGH", None)
         program_env.update(env or {})
         self.process = subprocess.Popen(
-            [binary] + list(args), env=program_env, cwd=cwd,
+            list(prefix) + [binary] + list(args), env=program_env, cwd=cwd,
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self._out = bytearray()
         self._err = bytearray()
@@ -492,16 +494,16 @@ class Session:
     """One X server with one Kalvendor on it, and the actions of a user."""
 
     def __init__(self, args=(), window_manager=True, wait_for_windows=True, cwd=None,
-                 screen=(1280, 1024), env=None):
+                 screen=(1280, 1024), env=None, prefix=()):
         """Starts the X server with openbox (unless WINDOW_MANAGER is false)
-        and Kalvendor with ARGS (ENV adds variables); unless WAIT_FOR_WINDOWS
-        is false, waits for the main and the drawing window, keeps their ids
-        in main_window and drawing_window, and returns once the main window
-        has the focus and the drawing window has not, as for a user who has
-        just started the program."""
+        and Kalvendor with ARGS (ENV adds variables, PREFIX runs it, see
+        Program); unless WAIT_FOR_WINDOWS is false, waits for the main and the
+        drawing window, keeps their ids in main_window and drawing_window, and
+        returns once the main window has the focus and the drawing window has
+        not, as for a user who has just started the program."""
         self.server = XServer(screen[0], screen[1], window_manager)
         try:
-            self.program = Program(self.server, args, cwd=cwd, env=env)
+            self.program = Program(self.server, args, cwd=cwd, env=env, prefix=prefix)
             if wait_for_windows:
                 self.main_window = self.find_window(MAIN_WINDOW)
                 self.drawing_window = self.find_window(DRAWING_WINDOW)

@@ -1,11 +1,14 @@
 """Loading and saving in the real program: "Datei > Speichern" as surface
 file and polygon text file through the file dialog, the same picture after
-starting with the saved file, "Datei > Laden" through the open dialog, and
-a command-line file that cannot be read."""
+starting with the saved file, "Datei > Laden" through the open dialog, a
+command-line file that cannot be read, a name of 250 bytes, and a writable
+file in a directory that may not be written (saved by an ordinary user)."""
 
 import os
+import pwd
 import re
 import shutil
+import stat
 import struct
 import tempfile
 import time
@@ -128,6 +131,82 @@ class FileTest(harness.TestCase):
         s.press_enter_in_edit()
         image = s.stable_drawing()
         self.assertGreater(image.count(is_surface_colour), 2000)
+
+    def test_a_pipe_on_the_command_line_is_refused_at_once(self):
+        fifo = self.path("rohr.kvd")
+        os.mkfifo(fifo)
+        s = self.start(fifo, wait_for_windows=False)
+        dialog = s.find_window(ERROR_DIALOG, timeout=20)
+        s.focus(dialog)
+        s.key("Return")
+        s.main_window = s.find_window(harness.MAIN_WINDOW)
+        s.drawing_window = s.find_window(DRAWING_WINDOW)
+        self.assertEqual(s.edit_text(), POLYNOMIAL)
+
+    def assertSurfaceFileOf(self, path, polynomial):
+        with open(path, "rb") as f:
+            data = f.read()
+        text = polynomial.encode()
+        self.assertEqual(data[:4 + len(text)], struct.pack("<i", len(text)) + text)
+        self.assertGreater(struct.unpack("<i", data[88 + len(text):92 + len(text)])[0], 0)
+
+    def test_save_under_a_name_of_250_bytes(self):
+        s = self.start("-p" + POLYNOMIAL)
+        s.stable_drawing()
+        path = self.path("n" * 246 + ".kvd")
+        self.assertEqual(len(os.path.basename(path)), 250)
+        self.save_as(s, path)
+        self.assertSurfaceFileOf(path, POLYNOMIAL)
+        # Once more over the file now there, and nothing else is left beside it.
+        os.truncate(path, 0)
+        s.choose_file(1, SAVE_DIALOG, path)
+        harness.wait_until(lambda: os.path.getsize(path) > 0, 30, what="saved again")
+        self.assertSurfaceFileOf(path, POLYNOMIAL)
+        self.assertEqual(s.windows(ERROR_DIALOG), [])
+        self.assertEqual(os.listdir(self.dir), [os.path.basename(path)])
+
+    def test_writable_file_in_a_read_only_directory_is_saved_by_an_ordinary_user(self):
+        if os.geteuid() != 0 or not shutil.which("runuser"):
+            self.skipTest("needs root and runuser to run the program as another user")
+        try:
+            nobody = pwd.getpwnam("nobody")
+        except KeyError:
+            self.skipTest("no user nobody")
+        os.chmod(self.dir, 0o755)
+        home = self.path("home")
+        os.mkdir(home)
+        os.chown(home, nobody.pw_uid, nobody.pw_gid)
+        folder = self.path("nur-lesen")
+        os.mkdir(folder)
+        target = os.path.join(folder, "frei.kvd")
+        with open(target, "wb") as f:
+            f.write(b"old contents")
+        os.chmod(target, 0o666)
+        os.chmod(folder, 0o555)
+        self.addCleanup(os.chmod, folder, 0o755)
+        s = self.start("-p" + POLYNOMIAL, env={"HOME": home},
+                       prefix=["runuser", "-u", "nobody", "--", "env", "HOME=" + home])
+        s.stable_drawing()
+        s.choose_file(1, SAVE_DIALOG, target)
+        harness.wait_until(lambda: os.path.getsize(target) > len(b"old contents"), 30,
+                           what="file written in place")
+        time.sleep(0.5)
+        self.assertEqual(s.windows(ERROR_DIALOG), [])
+        self.assertSurfaceFileOf(target, POLYNOMIAL)
+        # Written in place: still root's file with its mode, nothing beside it.
+        info = os.stat(target)
+        self.assertEqual((info.st_uid, stat.S_IMODE(info.st_mode)), (0, 0o666))
+        self.assertEqual(os.listdir(folder), ["frei.kvd"])
+        # A new name there cannot be made: the write-error dialog says so.
+        s.choose_file(1, SAVE_DIALOG, os.path.join(folder, "neu.kvd"))
+        dialog = s.find_window(ERROR_DIALOG)
+        s.window_screenshot(dialog).save("write_error_read_only_directory")
+        self.assertFalse(os.path.exists(os.path.join(folder, "neu.kvd")))
+        s.focus(dialog)
+        s.key("Return")
+        harness.wait_until(lambda: not s.windows(ERROR_DIALOG), 10, what="dialog closed")
+        s.close_window(s.main_window)
+        self.assertEqual(s.wait_for_exit(30), 0)
 
 
 if __name__ == "__main__":

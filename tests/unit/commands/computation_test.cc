@@ -1,5 +1,8 @@
 #include "commands/computation.h"
 
+#include "commands/load_save_commands.h"
+#include "formats/polygon_text_file.h"
+#include "tests/unit/formats/file_test_support.h"
 #include "platform/fake_dialogs.h"
 #include "platform/random.h"
 #include "commands/tick_jobs.h"
@@ -53,6 +56,26 @@ protected:
 
 using Computation = ComputationFixture;
 using ComputationStack = ComputationFixture;
+
+/// The draw command on Text with its worker held at the test step: made
+/// once the worker waits there; Release() lets it go on.
+class THeldComputation {
+public:
+  explicit THeldComputation(const std::string& text) {
+    std::shared_future<void> go = release_.get_future().share();
+    SetWorkerTestStep([this, go] {
+      entered_.set_value();
+      go.wait();
+    });
+    StartComputation(text);
+    entered_.get_future().wait();
+    SetWorkerTestStep({});
+  }
+  void Release() { release_.set_value(); }
+
+private:
+  std::promise<void> entered_, release_;
+};
 
 /// A dummy surface on show, with its tree, for the command to release.
 void ShowSomeSurface() {
@@ -130,15 +153,7 @@ TEST_F(Computation, FewerThanTwoDistinctTermsGiveNoPolygon) {
 }
 
 TEST_F(Computation, RequestsWhileRunningAreDropped) {
-  std::promise<void> entered, release;
-  std::shared_future<void> go = release.get_future().share();
-  SetWorkerTestStep([&entered, go] {
-    entered.set_value();
-    go.wait();
-  });
-  StartComputation("max{0,x,y,z}");
-  entered.get_future().wait();
-  SetWorkerTestStep({});
+  THeldComputation running("max{0,x,y,z}");
 
   ASSERT_FALSE(Idle.load());
   ViewRotation[0] = {0, 0, 1};  // a dropped command would reset this
@@ -149,7 +164,7 @@ TEST_F(Computation, RequestsWhileRunningAreDropped) {
   EXPECT_EQ(CurrentPolynomial, "max{0,x,y,z}");
   EXPECT_EQ(ViewRotation[0].Z, 1);
 
-  release.set_value();
+  running.Release();
   ASSERT_TRUE(WaitForIdle());
   EXPECT_GE(Polygons.size(), 6u);  // the running computation was shown
   EXPECT_NE(PolygonTree, nullptr);
@@ -185,6 +200,47 @@ TEST_F(Computation, RandomCommandTextRedrawsTheSameSurface) {
     }
   }
 }
+
+/// A command that takes Idle to start a computation.
+struct TStartCase {
+  const char* Name;
+  std::function<void()> Start;
+  friend void PrintTo(const TStartCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class ComputationAfterASave : public ComputationFixture,
+                              public testing::WithParamInterface<TStartCase> {};
+
+TEST_P(ComputationAfterASave, WritesTheWaitingSaveBeforeItTakesTheSurface) {
+  TScopedFakeDialogs dialogs;
+  TTempDir dir;
+  ClearPendingSaves();
+  // The worker is held at its test step while the user saves.
+  THeldComputation running("max{0,x,y,z}");
+  const std::string name = dir.File("flaeche.txt");
+  dialogs.Fake.SaveAnswers.push_back(name);
+  TFileDialogRequest saveDialog;
+  SaveCommand(saveDialog, {});
+  EXPECT_TRUE(SavePending());
+  running.Release();
+  // The worker has ended; the next command comes before any frame tick.
+  ASSERT_TRUE(WaitForIdle());
+  std::string expected;
+  for (const TPolygon& p : Polygons) expected += PolygonTextLine(p) + "\n";
+  ASSERT_FALSE(expected.empty());
+  GetParam().Start();
+  EXPECT_FALSE(SavePending());
+  EXPECT_EQ(ReadBytes(name), expected);
+  EXPECT_TRUE(dialogs.Fake.Errors.empty());
+  ASSERT_TRUE(WaitForIdle());
+  ClearPendingSaves();
+}
+
+INSTANTIATE_TEST_SUITE_P(ComputationStart, ComputationAfterASave, testing::Values(
+    TStartCase{"Draw", [] { StartComputation("max{0,x}"); }},
+    TStartCase{"Random", [] { RandomPolynomialCommand(10, [] { return 0.25; }); }},
+    TStartCase{"RandomDegree3", [] { RandomPolynomialCommand(20, [] { return 0.75; }); }}),
+    [](const testing::TestParamInfo<TStartCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(Computation, FailureInTheWorkerIsReleasedAndReported) {
   TScopedFakeDialogs dialogs;

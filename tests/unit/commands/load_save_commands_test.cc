@@ -1,6 +1,7 @@
 #include "commands/load_save_commands.h"
 
 #include "tests/unit/formats/file_test_support.h"
+#include "formats/file_errors.h"
 #include "formats/polygon_text_file.h"
 #include "formats/surface_file.h"
 #include "commands/tick_jobs.h"

@@ -2,10 +2,13 @@
 
 #include "file_test_support.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <functional>
 
 namespace {
 
@@ -138,5 +141,114 @@ TEST(AtomicFile, StreamWritesCountToo) {
   ASSERT_TRUE(f.Commit());
   EXPECT_EQ(ReadBytes(path), "via stream");
 }
+
+/// Runs Body in a child process as an ordinary user (root may write
+/// anything); its exit code, or -1 when it did not exit.
+int AsOrdinaryUser(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(99);
+    _exit(body());
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+/// Writes Text to Path through a TAtomicFile: true when committed.
+bool Save(const std::string& path, const std::string& text) {
+  TAtomicFile f(path);
+  return f.IsOpen() && f.Write(text) && f.Commit();
+}
+
+/// With or without unnamed temporary files (the fallback of file systems
+/// that have none), for the tests that hold in both.
+class AtomicFileMode : public testing::TestWithParam<bool> {
+protected:
+  AtomicFileMode() { UseUnnamedTempFiles(GetParam()); }
+  ~AtomicFileMode() override { UseUnnamedTempFiles(true); }
+  TTempDir dir_;
+};
+
+TEST_P(AtomicFileMode, LongestNamesSaveNewAndOverAnOldFile) {
+  for (size_t length : {246u, 250u, 255u}) {
+    const std::string path = dir_.File(std::string(length - 4, 'n') + ".kvd");
+    ASSERT_TRUE(Save(path, "first")) << length;
+    EXPECT_EQ(ReadBytes(path), "first");
+    ASSERT_TRUE(Save(path, "second")) << length;
+    EXPECT_EQ(ReadBytes(path), "second");
+    std::filesystem::remove(path);
+    EXPECT_EQ(EntriesIn(dir_.Path()), 0u) << length;
+  }
+}
+
+TEST_P(AtomicFileMode, AKilledSaveKeepsTheOldFileAndItsLeftoverGoesAtTheNextSave) {
+  const std::string path = dir_.File("bild.png");
+  WriteBytes(path, "old");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TAtomicFile f(path);
+    if (!f.Write(std::string(100000, 'x')) || std::fflush(f.Stream()) != 0) _exit(1);
+    raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(ReadBytes(path), "old");
+  // An unnamed file vanishes with its writer; a named one stays until the
+  // next save to the same target.
+  EXPECT_EQ(EntriesIn(dir_.Path()), GetParam() ? 1u : 2u);
+  ASSERT_TRUE(Save(path, "new"));
+  EXPECT_EQ(ReadBytes(path), "new");
+  EXPECT_EQ(EntriesIn(dir_.Path()), 1u);
+}
+
+TEST_P(AtomicFileMode, ASaveInProgressIsNoLeftover) {
+  const std::string path = dir_.File("f.kvd");
+  TAtomicFile first(path);
+  ASSERT_TRUE(first.Write("first"));
+  if (GetParam()) {
+    EXPECT_EQ(EntriesIn(dir_.Path()), 0u);  // nothing shows while it writes
+  }
+  {
+    // A second save meanwhile (another instance of the program) leaves the
+    // first one's file alone.
+    TAtomicFile second(path);
+    if (second.IsOpen()) {
+      second.Write("second");
+      EXPECT_TRUE(second.Commit());
+    }
+  }
+  EXPECT_TRUE(first.Commit());
+  EXPECT_EQ(ReadBytes(path), "first");
+  EXPECT_EQ(EntriesIn(dir_.Path()), 1u);
+}
+
+TEST_P(AtomicFileMode, WritableFileInADirectoryThatMayNotBeWrittenIsWrittenInPlace) {
+  // Read-only: nobody may add names; sticky: nobody may replace root's file.
+  for (const mode_t dirMode : {0555, 01777}) {
+    TTempDir dir;
+    const std::string path = dir.File("frei.kvd");
+    WriteBytes(path, "old contents");
+    chmod(path.c_str(), 0666);
+    chmod(dir.Path().c_str(), dirMode);
+    const int code = AsOrdinaryUser([&] {
+      if (Save(dir.File("neu.kvd"), "x") && dirMode == 0555) return 2;  // no new names
+      return Save(path, "new") ? 0 : 1;
+    });
+    chmod(dir.Path().c_str(), 0700);
+    EXPECT_EQ(code, 0) << std::oct << dirMode;
+    EXPECT_EQ(ReadBytes(path), "new");
+    EXPECT_EQ(ModeOf(path), 0666u);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("neu.kvd")) && dirMode == 0555);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TempFiles, AtomicFileMode, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Unnamed" : "Named");
+                         });
 
 }  // namespace

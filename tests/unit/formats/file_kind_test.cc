@@ -1,4 +1,5 @@
 #include "formats/file_kind.h"
+#include "formats/file_errors.h"
 
 #include "platform/fake_dialogs.h"
 

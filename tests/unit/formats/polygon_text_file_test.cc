@@ -3,12 +3,11 @@
 
 #include "file_test_support.h"
 
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
-#include <thread>
+#include <vector>
 
 namespace {
 
@@ -232,12 +231,16 @@ INSTANTIATE_TEST_SUITE_P(Lines, PolygonTextLineCase, testing::Values(
     TLineCase{"CountWithPointIsNoCount", "3.0; <0; 0; 0>; <1; 0; 0>; <0; 1; 7>", 0, {}, 0, 0, 0, 0, "n"},
     TLineCase{"PlusCount", "+3; <0; 0; 0>; <1; 0; 0>; <0; 1; 7>", 1, kTriangle, 1, 1, 1, 1, ""},
     TLineCase{"CountPastTheGroups", "4; <0; 0; 0>; <1; 0; 0>; <0; 1; 7>", 1,
-              {{0, 0, 0}, {1, 0, 0}, {0, 1, 7}, {0, 0, 0}}, 1, 1, 1, 1, "ccc"},
+              {{0, 0, 0}, {1, 0, 0}, {0, 1, 7}, {0, 0, 0}}, 1, 1, 1, 1, "c"},
     TLineCase{"CountTwoIsDropped", "2; <0; 0; 0>; <1; 0; 0>; <0; 1; 7>; 0.5", 0, {}, 0, 0, 0, 0, ""},
     TLineCase{"EmptyColourField", "3; <0; 0; 0>; <1; 0; 0>; <0; 1; 7>; ; 0.5; 1", 1, kTriangle, 0,
               0.5, 1, 1, "f"},
     TLineCase{"MissingGroups", "3; <0; 0; 5>", 1, {{0, 0, 5}, {0, 0, 0}, {0, 0, 0}}, 1, 1, 1, 1,
-              "cccccc"},
+              "c"},
+    TLineCase{"BadCoordinateThenMissingOnes", "3; <0; x; 5>; <1;0;0>", 1,
+              {{0, 0, 5}, {1, 0, 0}, {0, 0, 0}}, 1, 1, 1, 1, "c"},
+    TLineCase{"EveryKindOnce", "3; <0; 0; -> ; <1;0;0>; <0;1;0>; .; 0.5; +", 1,
+              {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 0, 0.5, 0, 1, "cff"},
     TLineCase{"CountOutOfRange", "2147483648; <0; 0; 0>", 0, {}, 0, 0, 0, 0, "n"},
     TLineCase{"NoSemicolonAtAll", "12345", 0, {}, 0, 0, 0, 0, "n"},
     TLineCase{"Quadrilateral", "4;<0;0;0>;<1;0;0>;<1;1;0>;<0;1;0>;0.1;0.2;0.3", 1,
@@ -245,9 +248,21 @@ INSTANTIATE_TEST_SUITE_P(Lines, PolygonTextLineCase, testing::Values(
     [](const testing::TestParamInfo<TLineCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(PolygonText, EveryDialogShowsTheNormalisedLine) {
+  // Six coordinates are missing (second and third vertex): one dialog for
+  // the line, with the text of the first.
   const std::string path = Load("3; <0; 0; 0>\n");
-  ASSERT_EQ(fake_.Errors.size(), 6u);
-  for (const std::string& e : fake_.Errors) EXPECT_EQ(e, CoordinateError(path, "3;<0;0;0>"));
+  ASSERT_EQ(fake_.Errors.size(), 1u);
+  EXPECT_EQ(fake_.Errors[0], CoordinateError(path, "3;<0;0;0>"));
+}
+
+TEST_F(PolygonText, DialogsQuoteAtMostTwoHundredCharacters) {
+  // 200 characters are quoted whole; one more is cut, with "…" after it.
+  const std::string exact = "3;<" + std::string(196, '1') + ">";
+  const std::string longer = "3;<" + std::string(197, '1') + ">";
+  const std::string path = Load(exact + "\n" + longer + "\n");
+  ASSERT_EQ(fake_.Errors.size(), 2u);
+  EXPECT_EQ(fake_.Errors[0], CoordinateError(path, exact));
+  EXPECT_EQ(fake_.Errors[1], CoordinateError(path, longer.substr(0, 200) + "\u2026"));
 }
 
 TEST_F(PolygonText, CountAndColourDialogTexts) {
@@ -291,6 +306,29 @@ TEST_F(PolygonText, EmptyFileGivesNoPolygonsAndNoDialog) {
   EXPECT_EQ(ViewRotation[2].X, 0.0);
 }
 
+TEST_F(PolygonText, DecodeGivesTheDialogsInOrderAndChangesNothing) {
+  const std::string path = dir_.File("d.txt");
+  WriteBytes(path, "x;1\n3;<0;0;0>;<1;0;0>;<0;1;0>;-\n3;<0;0;0>\n-1;<0;0;0>\n3;<0;0;0>;<1;0;0>;<0;1;0>\n");
+  CurrentPolynomial = "max{x,y}";
+  const TPolygonTextFileData data = DecodePolygonText(path);
+  EXPECT_TRUE(data.ReadError);
+  EXPECT_TRUE(data.Polygons.empty());
+  ASSERT_EQ(data.Dialogs.size(), 3u);
+  EXPECT_EQ(data.Dialogs[0], "Fehler in Datei " + path +
+                                 ": Anzahl der Eckpunkte konnte aus \";1\" nicht extrahiert werden!");
+  EXPECT_EQ(data.Dialogs[1], "Fehler in Datei " + path +
+                                 ": Farbwert konnte aus \"3;<0;0;0>;<1;0;0>;<0;1;0>;-\" nicht "
+                                 "extrahiert werden!");
+  EXPECT_EQ(data.Dialogs[2], CoordinateError(path, "3;<0;0;0>"));
+  EXPECT_TRUE(fake_.Errors.empty());
+  EXPECT_EQ(CurrentPolynomial, "max{x,y}");
+  // The command shows them in that order, then the read error.
+  LoadTXT(path, setEdit_);
+  ASSERT_EQ(fake_.Errors.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(fake_.Errors.begin(), fake_.Errors.begin() + 3), data.Dialogs);
+  EXPECT_EQ(fake_.Errors[3], "Beim Lesen aus Datei \"" + path + "\" ist ein Fehler aufgetreten.");
+}
+
 TEST_F(PolygonText, ReadErrorsLeaveNoPolygons) {
   const std::string missing = dir_.File("fehlt.txt");
   Polygons = {Polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})};
@@ -316,27 +354,23 @@ TEST_F(PolygonText, ReadErrorsLeaveNoPolygons) {
 }
 
 TEST_F(PolygonText, SecondPassFindingFewerLinesKeepsWhatItFilled) {
-  // A pipe gives other contents to each opening: three lines for the
-  // counting pass, one for the reading pass.
-  const std::string path = dir_.File("wechsel.txt");
-  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  // The second contents are offered only after the first reader closed.
-  const int watch = inotify_init1(IN_CLOEXEC);
-  ASSERT_GE(watch, 0);
-  ASSERT_GE(inotify_add_watch(watch, path.c_str(), IN_CLOSE_NOWRITE), 0);
-  std::thread writer([&] {
-    WriteBytes(path, "3;<0;0;0>;<1;0;0>;<0;1;0>\n3;<0;0;0>;<2;0;0>;<0;2;0>\n"
+  // The file changes between the passes: three lines for the counting
+  // pass, one for the reading pass.
+  const std::string before = dir_.File("vorher.txt");
+  const std::string after = dir_.File("nachher.txt");
+  WriteBytes(before, "3;<0;0;0>;<1;0;0>;<0;1;0>\n3;<0;0;0>;<2;0;0>;<0;2;0>\n"
                      "3;<0;0;0>;<3;0;0>;<0;3;0>\n");
-    char event[sizeof(inotify_event) + 256];
-    if (read(watch, event, sizeof event) <= 0) return;
-    WriteBytes(path, "3;<0;0;0>;<5;0;0>;<0;5;0>\n");
+  WriteBytes(after, "3;<0;0;0>;<5;0;0>;<0;5;0>\n");
+  std::vector<int> passes;
+  const TPolygonTextFileData data = DecodePolygonText(before, [&](int pass) {
+    passes.push_back(pass);
+    return TReadFile(pass == 1 ? before : after);
   });
-  LoadTXT(path, setEdit_);
-  writer.join();
-  close(watch);
-  EXPECT_TRUE(fake_.Errors.empty());
-  ASSERT_EQ(Polygons.size(), 1u);
-  EXPECT_EQ(Polygons[0].Vertices[1].X, 5.0);
+  EXPECT_EQ(passes, (std::vector<int>{1, 2}));
+  EXPECT_FALSE(data.ReadError);
+  EXPECT_TRUE(data.Dialogs.empty());
+  ASSERT_EQ(data.Polygons.size(), 1u);
+  EXPECT_EQ(data.Polygons[0].Vertices[1].X, 5.0);
 }
 
 TEST_F(PolygonText, WriteErrorsKeepTheOldFile) {

@@ -214,7 +214,7 @@ TEST_P(SurfaceFileCounts, BadCountEndsInReadErrorKeepingFieldsReadBefore) {
   EXPECT_EQ(CurrentPolynomial, textRead ? "abc" : "max{0,x,y,z}");
   EXPECT_EQ(edit_, textRead ? "abc" : "edit line before");
   EXPECT_EQ(ViewRotation[2].Z, c.Stage >= TSurfaceFileStage::Rotation ? -1.0 : 1.0);
-  EXPECT_EQ(MaxX, c.Stage >= TSurfaceFileStage::Box ? 5 : 40);
+  EXPECT_EQ(MaxX, c.Stage >= TSurfaceFileStage::MaxZ ? 5 : 40);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, SurfaceFileCounts, testing::Values(

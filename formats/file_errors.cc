@@ -1,0 +1,15 @@
+#include "formats/file_errors.h"
+
+#include "platform/dialogs.h"
+
+std::string ReadErrorText(const std::string& fileName) {
+  return "Beim Lesen aus Datei \"" + fileName + "\" ist ein Fehler aufgetreten.";
+}
+
+std::string WriteErrorText(const std::string& fileName) {
+  return "Beim Schreiben in Datei \"" + fileName + "\" ist ein Fehler aufgetreten.";
+}
+
+void ShowReadError(const std::string& fileName) { Dialogs().ShowError(ReadErrorText(fileName)); }
+
+void ShowWriteError(const std::string& fileName) { Dialogs().ShowError(WriteErrorText(fileName)); }
