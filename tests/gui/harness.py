@@ -52,6 +52,21 @@ class HarnessError(RuntimeError):
     """Something the harness waited for did not happen in time."""
 
 
+def long_polynomial(n):
+    """A polynomial whose surface takes long to compute: N terms t*x and N
+    terms t*y + z (t = 0 .. N-1), with constants -c*t*t that keep the surface
+    in the default drawing box. Every pair of a term from each line shares a
+    polygon, so there are about N*N polygons, each solved against all 2*N
+    terms: N = 200 takes tens of seconds, N = 400 minutes."""
+    c = 60.0 / (n * n)
+    terms = []
+    for t in range(n):
+        constant = "%+.5f" % (-c * t * t)
+        terms.append("%dx%s" % (t, constant))
+        terms.append("%dy+z%s" % (t, constant))
+    return "max{" + ",".join(terms) + "}"
+
+
 def wait_until(predicate, timeout, interval=0.1, what="condition"):
     """Calls PREDICATE until it gives a true value and returns that value."""
     deadline = time.monotonic() + timeout

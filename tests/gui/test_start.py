@@ -31,22 +31,6 @@ SDL_LINES = re.compile(
 DEFAULT_POLYNOMIAL = "max{0,x,y,z}"
 
 
-def long_polynomial(degree=18):
-    """A polynomial with one term per monomial up to DEGREE and concave
-    constants, so that every term has a cell: its surface takes long enough
-    to compute (minutes) that the program can be ended meanwhile."""
-    terms = []
-    for a in range(degree + 1):
-        for b in range(degree + 1 - a):
-            for c in range(degree + 1 - a - b):
-                term = str(-(a * a + b * b + c * c + a * b))
-                for n, v in ((a, "x"), (b, "y"), (c, "z")):
-                    if n:
-                        term += "+" + (str(n) if n > 1 else "") + v
-                terms.append(term)
-    return "max{" + ", ".join(terms) + "}"
-
-
 def centre(image, width=300, height=200):
     return image.crop((image.width - width) // 2, (image.height - height) // 2, width, height)
 
@@ -203,7 +187,7 @@ class WaysOut(harness.TestCase):
         self.assertFarewellAndExitZero(s)
 
     def test_programm_beenden_during_a_long_computation(self):
-        s = self.start("-p" + long_polynomial())
+        s = self.start("-p" + harness.long_polynomial(400))
         time.sleep(1.5)
         self.assertTrue(s.program.running())
         # Still computing: the drawing shows only the background.
@@ -212,7 +196,7 @@ class WaysOut(harness.TestCase):
         self.assertFarewellAndExitZero(s, timeout=15)
 
     def test_closing_the_main_window_during_a_long_computation(self):
-        s = self.start("-p" + long_polynomial())
+        s = self.start("-p" + harness.long_polynomial(400))
         time.sleep(1.5)
         self.assertEqual(s.drawing().count_not(BACKGROUND), 0)
         s.close_window(s.main_window)

@@ -27,21 +27,6 @@ SDL_LINES = re.compile(
 FRONT_PLANE = "-pmax{0,z-20}"
 
 
-def long_polynomial():
-    """A polynomial with 1140 terms (every monomial of degree 1 to 17 with a
-    constant), whose exact computation takes far longer than the test."""
-    terms = ["0"]
-    k = 0
-    for a in range(18):
-        for b in range(18):
-            for c in range(18):
-                if 0 < a + b + c <= 17:
-                    k += 1
-                    constant = ((k * 37) % 181 - 90) / 10
-                    terms.append("%dx+%dy+%dz+%.1f" % (a, b, c, constant))
-    return "max{" + ",".join(terms) + "}"
-
-
 def surface_centroid(image):
     return image.centroid(is_surface_colour)
 
@@ -203,7 +188,7 @@ class DrawingWindowTest(harness.TestCase):
         self.assertEqual(out.count(FAREWELL), 1)
 
     def test_closing_the_drawing_window_during_a_long_computation(self):
-        s = self.start("-p" + long_polynomial())
+        s = self.start("-p" + harness.long_polynomial(400))
         # While the computation runs, a requested frame is the bare background.
         try:
             image = s.wait_for_drawing(lambda img: img.count_not(BACKGROUND) == 0, timeout=10,

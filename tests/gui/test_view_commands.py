@@ -33,8 +33,6 @@ SCALE_FIELD = (224, 42)
 SCALE_OK = (149, 95)
 
 
-
-
 def bounding_box(image, predicate=lambda p: p != BACKGROUND):
     """(left, top, right, bottom) of the pixels for which PREDICATE holds, or None."""
     xs, ys = [], []
@@ -57,20 +55,6 @@ def is_black(rgb):
 
 def is_green(rgb):
     return max(rgb[0], rgb[2]) <= 2 and rgb[1] > 40
-
-
-def long_polynomial(degree=15):
-    """Every monomial of degree 1 to DEGREE with a constant: a computation
-    of many seconds."""
-    terms = ["0"]
-    k = 0
-    for a in range(degree + 1):
-        for b in range(degree + 1):
-            for c in range(degree + 1):
-                if 0 < a + b + c <= degree:
-                    k += 1
-                    terms.append("%dx+%dy+%dz+%.1f" % (a, b, c, ((k * 37) % 181 - 90) / 10))
-    return "max{" + ",".join(terms) + "}"
 
 
 class ViewCommandsTest(harness.TestCase):
@@ -340,7 +324,7 @@ class ViewCommandsTest(harness.TestCase):
         self.assertLessEqual(worst, 2)
 
     def test_drawing_colour_chosen_during_a_computation_reaches_its_polygons(self):
-        s = self.start("-p" + long_polynomial())
+        s = self.start("-p" + harness.long_polynomial(200))
         s.menu(EXTRAS, COLOUR_SCHEME, DRAW_COLOUR)
         dialog = s.find_window(COLOUR_DIALOG, timeout=10)
         time.sleep(0.5)
