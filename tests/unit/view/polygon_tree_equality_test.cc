@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,10 +26,10 @@ namespace {
 
 using namespace geometry_test;
 
-/// Polygons of the exact cells of Terms in the default drawing box.
-TPolygonList PolygonsOf(const TBVectorList& terms) {
+/// Polygons of the exact cells of Terms in the drawing box of half-width Box.
+TPolygonList PolygonsOf(const TBVectorList& terms, int32_t box) {
   TPolygonList polygons;
-  for (const TBVertexList& cell : ComputeExactCells(terms, 40, 40, 40)) {
+  for (const TBVertexList& cell : ComputeExactCells(terms, box, box, box)) {
     if (cell.size() > 2) polygons.push_back(CellToPolygon(cell, {0.6, 0.5, 1.0}));
   }
   return polygons;
@@ -143,17 +144,19 @@ int CompareOverDrag(const TPolygonList& surface, const std::string& name) {
   return builds;
 }
 
-TEST(PolygonTreeEquality, ComputedSurfacesGiveTheOldPolygonsAndOrder) {
-  int surfaces = 0, builds = 0;
-  std::size_t cut = 0;
+/// Compares the builds of every family and degree in the box of half-width
+/// Box; the counts of surfaces, compared builds and pieces cut go to the
+/// arguments.
+void CompareAllSurfaces(int32_t box, int& surfaces, int& builds, std::size_t& cut) {
   for (int degree = 2; degree <= 9; ++degree) {
     for (TFamily family : {TFamily::Smooth, TFamily::Random, TFamily::RandomReal}) {
       const int seeds = family == TFamily::Smooth && degree >= 8 ? 2 : 3;
       for (int seed = 1; seed <= seeds; ++seed) {
-        const TPolygonList surface =
-            PolygonsOf(TermsOf(family, degree, 1000 * degree + 10 * seed + static_cast<int>(family)));
+        const uint64_t termSeed = 1000 * degree + 10 * seed + static_cast<int>(family);
+        const TPolygonList surface = PolygonsOf(TermsOf(family, degree, termSeed), box);
         if (surface.empty()) continue;
-        const std::string name = "degree " + std::to_string(degree) + ", family " +
+        const std::string name = "box " + std::to_string(box) + ", degree " +
+                                 std::to_string(degree) + ", family " +
                                  std::to_string(static_cast<int>(family)) + ", seed " +
                                  std::to_string(seed);
         builds += CompareOverDrag(surface, name);
@@ -167,9 +170,28 @@ TEST(PolygonTreeEquality, ComputedSurfacesGiveTheOldPolygonsAndOrder) {
       }
     }
   }
+}
+
+TEST(PolygonTreeEquality, ComputedSurfacesGiveTheOldPolygonsAndOrder) {
+  int surfaces = 0, builds = 0;
+  std::size_t cut = 0;
+  CompareAllSurfaces(40, surfaces, builds, cut);
   EXPECT_GE(surfaces, 60);
   EXPECT_EQ(builds, surfaces * static_cast<int>(DragTurns().size() + 1));
   EXPECT_GT(cut, 50000u);
+}
+
+// Larger boxes hold larger coordinates, where rounding comes nearer to the
+// fixed tolerance; the old order still holds wherever the old build ends.
+TEST(PolygonTreeEquality, LargerBoxesGiveTheOldPolygonsAndOrder) {
+  if (!std::getenv("KALV_SLOW_TESTS")) GTEST_SKIP() << "set KALV_SLOW_TESTS=1 to run";
+  for (int32_t box : {200, 1000, 2000}) {
+    int surfaces = 0, builds = 0;
+    std::size_t cut = 0;
+    CompareAllSurfaces(box, surfaces, builds, cut);
+    EXPECT_GE(surfaces, 60) << box;
+    EXPECT_EQ(builds, surfaces * static_cast<int>(DragTurns().size() + 1)) << box;
+  }
 }
 
 }  // namespace
