@@ -21,26 +21,26 @@ void ApplyDepthTest() {
 }  // namespace
 
 void FitCommand() {
-  if (FitState()) SetProjection();
+  if (FitZoomAndFarPlane()) SetProjection();
   RequestFrame();
 }
 
 std::string TransparencyCommand(int level) {
-  std::string caption = TransparencyState(level);
+  std::string caption = SetTransparencyLevel(level);
   ApplyDepthTest();
   RequestFrame();
   return caption;
 }
 
 std::string ToggleDepthTestCommand() {
-  std::string caption = ToggleDepthTestState();
+  std::string caption = ToggleDepthTestFlag();
   ApplyDepthTest();
   RequestFrame();
   return caption;
 }
 
 void BackgroundColorCommand() {
-  const std::optional<int32_t> value = ChooseBackgroundColorState();
+  const std::optional<int32_t> value = ChooseBackgroundColor();
   if (!value) return;
   uint8_t r, g, b;
   SplitColor(*value, r, g, b);
