@@ -1,9 +1,9 @@
 // The main window: layout, start-up and the handlers of the shell itself.
 #include "app/form1.h"
 
-#include "app/app_core_command_line.h"
-#include "app/app_core_display_text.h"
-#include "app/app_core_usage_text.h"
+#include "app/command_line.h"
+#include "app/display_text.h"
+#include "app/usage_text.h"
 #include "app/forms.h"
 #include "commands/computation.h"
 #include "commands/load_save_commands.h"
@@ -11,7 +11,7 @@
 #include "platform/random.h"
 #include "scene/state.h"
 #include "surface/random_polynomial.h"
-#include "view/gl_draw_gl.h"
+#include "view/draw_gl.h"
 #include "view/rotation.h"
 #include "view/sdl_window_gl.h"
 

@@ -59,7 +59,6 @@ public:
   void FormPaint();
   /// The frame tick.
   void Timer1Timer();
-  /// Shows Text in a modal error dialog, then ends the program.
 
   // Draw command and random polynomials (app/form1.cc).
   /// Enter in the edit line runs the draw command; the key is swallowed.

@@ -1,7 +1,7 @@
 // Load and save handlers of the main window: thin calls of the file commands.
 #include "app/form1.h"
 
-#include "app/app_core_display_text.h"
+#include "app/display_text.h"
 #include "commands/load_save_commands.h"
 #include "commands/png_export_command.h"
 #include "commands/svg_export_command.h"

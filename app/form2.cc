@@ -1,6 +1,6 @@
 #include "app/form2.h"
 
-#include "app/app_core_integer_reader.h"
+#include "app/integer_reader.h"
 #include "scene/state.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // Modal GTK dialogs, parented to the main window when it exists.
 #include "app/gtk_dialogs.h"
 
-#include "app/app_core_default_extension.h"
-#include "app/app_core_display_text.h"
+#include "app/default_extension.h"
+#include "app/display_text.h"
 #include "app/form1.h"
 #include "app/forms.h"
 

@@ -4,7 +4,7 @@
 #include "formats/file_errors.h"
 #include "formats/png_export.h"
 #include "scene/state.h"
-#include "view/gl_draw_gl.h"
+#include "view/draw_gl.h"
 
 #include <GL/gl.h>
 #include <SDL/SDL.h>

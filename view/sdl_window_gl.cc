@@ -2,7 +2,7 @@
 
 #include "scene/state.h"
 #include "view/drag_step.h"
-#include "view/gl_draw_gl.h"
+#include "view/draw_gl.h"
 #include "view/polygon_tree.h"
 #include "view/rotation.h"
 

@@ -18,8 +18,15 @@ constexpr int64_t kFarPlanePerMaxZ = 10;
 constexpr double kOpacityOfLevel[kTransparencyLevels] = {1.0, 0.9, 0.8, 0.7, 0.6,
                                                          0.5, 0.4, 0.3, 0.2, 0.1};
 
-/// A drawing colour chosen while Idle was false, not yet given to Polygons.
-bool PendingRecolour = false;
+/// What the view commands keep from one call to the next.
+struct TViewCommandState {
+  /// A drawing colour was chosen while Idle was false and is not yet given
+  /// to Polygons.
+  bool RecolourPending = false;
+};
+
+/// The one instance; ResetViewCommandState puts it back to its start values.
+TViewCommandState ViewCommandState;
 
 /// The colour of bytes r, g, b, each divided by 255 in double precision.
 TColor ColorOfBytes(uint8_t r, uint8_t g, uint8_t b) {
@@ -40,7 +47,7 @@ void ZoomCommand(double step) {
   RequestFrame();
 }
 
-bool FitState() {
+bool FitZoomAndFarPlane() {
   Zoom = kFitFactor * MaxX;
   if (kFitFactor * MaxY < Zoom) Zoom = kFitFactor * MaxY;
   if (kFitFactor * MaxZ < Zoom) Zoom = kFitFactor * MaxZ;
@@ -54,14 +61,14 @@ bool FitState() {
   return false;
 }
 
-std::string TransparencyState(int level) {
+std::string SetTransparencyLevel(int level) {
   level = std::clamp(level, 0, kTransparencyLevels - 1);
   Opacity = kOpacityOfLevel[level];
   DepthTestOn = level == 0;
   return DepthTestOn ? kDisableDepthCaption : kEnableDepthCaption;
 }
 
-std::string ToggleDepthTestState() {
+std::string ToggleDepthTestFlag() {
   const std::string caption = DepthTestOn ? kEnableDepthCaption : kDisableDepthCaption;
   DepthTestOn = !DepthTestOn;
   return caption;
@@ -111,25 +118,27 @@ void DrawColorCommand() {
   DrawColor = ColorOfBytes(r, g, b);
   if (Idle.load(std::memory_order_acquire)) {
     RecolourPolygons(DrawColor);
-    PendingRecolour = false;
+    ViewCommandState.RecolourPending = false;
   } else {
     // The polygons belong to the running work; the frame tick gives them
     // the colour once it has ended.
-    PendingRecolour = true;
+    ViewCommandState.RecolourPending = true;
   }
   RequestFrame();
 }
 
 void ApplyPendingRecolour() {
-  if (!PendingRecolour || !Idle.load(std::memory_order_acquire)) return;
+  if (!ViewCommandState.RecolourPending || !Idle.load(std::memory_order_acquire)) return;
   RecolourPolygons(DrawColor);
-  PendingRecolour = false;
+  ViewCommandState.RecolourPending = false;
   RequestFrame();
 }
 
-bool RecolourPending() { return PendingRecolour; }
+bool RecolourPending() { return ViewCommandState.RecolourPending; }
 
-std::optional<int32_t> ChooseBackgroundColorState() {
+void ResetViewCommandState() { ViewCommandState = TViewCommandState{}; }
+
+std::optional<int32_t> ChooseBackgroundColor() {
   const std::optional<int32_t> value = RunColorDialog(kBackgroundColorPreset);
   if (!value) return std::nullopt;
   uint8_t r, g, b;

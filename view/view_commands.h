@@ -30,20 +30,21 @@ inline constexpr int kTransparencyLevels = 10;
 /// Adds step to Zoom (no bound) and asks for a frame.
 void ZoomCommand(double step);
 
-/// The state part of "Einpassen": Zoom := -3.75 times the largest half-width
-/// of the drawing box; FarPlane := 10 * MaxZ when that is larger (never
-/// lowered). True when FarPlane grew, so the projection must be set again.
-/// Asks for no frame (the caller does, after the projection).
-bool FitState();
+/// What "Einpassen" changes before OpenGL: Zoom := -3.75 times the largest
+/// half-width of the drawing box; FarPlane := 10 * MaxZ when that is larger
+/// (never lowered). True when FarPlane grew, so the projection must be set
+/// again. Asks for no frame (the caller does, after the projection).
+bool FitZoomAndFarPlane();
 
-/// The state part of a "Transparenz=0.<level>" entry (level 0 to 9): sets
-/// Opacity to 1 - level/10 and DepthTestOn (on only for level 0). Returns
-/// the matching caption of the depth-buffer entry. Asks for no frame.
-std::string TransparencyState(int level);
+/// What a "Transparenz=0.<level>" entry (level 0 to 9) changes before
+/// OpenGL: sets Opacity to 1 - level/10 and DepthTestOn (on only for level
+/// 0). Returns the matching caption of the depth-buffer entry. Asks for no
+/// frame.
+std::string SetTransparencyLevel(int level);
 
-/// The state part of the depth-buffer entry: flips DepthTestOn and returns
-/// the entry's new caption. Opacity is left alone. Asks for no frame.
-std::string ToggleDepthTestState();
+/// What the depth-buffer entry changes before OpenGL: flips DepthTestOn and
+/// returns the entry's new caption. Opacity is left alone. Asks for no frame.
+std::string ToggleDepthTestFlag();
 
 /// The axes entry: flips AxesVisible, asks for a frame and returns the
 /// entry's new caption.
@@ -73,11 +74,15 @@ void ApplyPendingRecolour();
 /// True while a recolour waits for Idle.
 bool RecolourPending();
 
+/// Forgets what the view commands keep between calls (a waiting recolour),
+/// so that the next command sees what it sees at a fresh start (for tests).
+void ResetViewCommandState();
+
 /// Gives every polygon of Polygons the colour C, keeping its alpha.
 void RecolourPolygons(const TColor& c);
 
-/// The state part of "Hintergrundfarbe wählen": shows the colour dialog
-/// preset to (204, 204, 204). Cancelled: nothing. Otherwise sets
+/// What "Hintergrundfarbe wählen" does before OpenGL: shows the colour
+/// dialog preset to (204, 204, 204). Cancelled: nothing. Otherwise sets
 /// BackgroundColor := the bytes / 255 and returns the chosen bytes as a
 /// colour value, for the OpenGL clear colour. Asks for no frame.
-std::optional<int32_t> ChooseBackgroundColorState();
+std::optional<int32_t> ChooseBackgroundColor();

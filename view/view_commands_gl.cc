@@ -1,7 +1,7 @@
 #include "view/view_commands_gl.h"
 
 #include "scene/state.h"
-#include "view/gl_draw_gl.h"
+#include "view/draw_gl.h"
 #include "view/view_commands.h"
 
 #include <GL/gl.h>
@@ -21,26 +21,26 @@ void ApplyDepthTest() {
 }  // namespace
 
 void FitCommand() {
-  if (FitState()) SetProjection();
+  if (FitZoomAndFarPlane()) SetProjection();
   RequestFrame();
 }
 
 std::string TransparencyCommand(int level) {
-  std::string caption = TransparencyState(level);
+  std::string caption = SetTransparencyLevel(level);
   ApplyDepthTest();
   RequestFrame();
   return caption;
 }
 
 std::string ToggleDepthTestCommand() {
-  std::string caption = ToggleDepthTestState();
+  std::string caption = ToggleDepthTestFlag();
   ApplyDepthTest();
   RequestFrame();
   return caption;
 }
 
 void BackgroundColorCommand() {
-  const std::optional<int32_t> value = ChooseBackgroundColorState();
+  const std::optional<int32_t> value = ChooseBackgroundColor();
   if (!value) return;
   uint8_t r, g, b;
   SplitColor(*value, r, g, b);

@@ -2,7 +2,7 @@
 /// The view commands that also change OpenGL state: the fit command with its
 /// new projection, the transparency levels and the depth-buffer toggle with
 /// the depth test, and the background colour with the clear colour. Each
-/// does its state part (view/view_commands.h), then the OpenGL calls, then
+/// does its headless part (view/view_commands.h), then the OpenGL calls, then
 /// asks for a frame. Main thread, with the drawing window's context current.
 
 #include <string>

@@ -1,10 +1,21 @@
-#include "app/app_core_command_line.h"
+#include "app/command_line.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
 using TParams = std::vector<std::string>;
+
+/// The parameters as failure messages show them: each quoted, so that an
+/// empty one and blanks are seen.
+std::string Quoted(const TParams& params) {
+  std::string text;
+  for (const std::string& p : params) text += (text.empty() ? "\"" : " \"") + p + "\"";
+  return text;
+}
 
 TEST(CommandLineTest, NoParametersGiveTheDefaults) {
   const TCommandLine line = ParseCommandLine({});
@@ -27,8 +38,9 @@ TEST(CommandLineTest, ReadsEveryOptionWithoutBlank) {
 TEST(CommandLineTest, SizesOfZeroOrLessOrUnreadableBecomeDefaults) {
   for (const std::string value : {"0", "-5", "abc", "", "$", "99999999999"}) {
     const TCommandLine line = ParseCommandLine({"-w" + value, "-h" + value});
-    EXPECT_EQ(line.ScreenWidth, 900) << value;
-    EXPECT_EQ(line.ScreenHeight, 650) << value;
+    SCOPED_TRACE(Quoted({"-w" + value, "-h" + value}));
+    EXPECT_EQ(line.ScreenWidth, 900);
+    EXPECT_EQ(line.ScreenHeight, 650);
   }
   EXPECT_EQ(ParseCommandLine({"-w$400"}).ScreenWidth, 1024);
   EXPECT_EQ(ParseCommandLine({"-h100000"}).ScreenHeight, 100000);  // no upper limit
@@ -62,8 +74,9 @@ TEST(CommandLineTest, FirstOtherParameterIsTheFile) {
   };
   for (const TCase& c : cases) {
     const TCommandLine line = ParseCommandLine(c.Params);
-    EXPECT_EQ(line.FileName, c.File) << c.Params[0];
-    EXPECT_EQ(line.ScreenWidth, c.Width) << c.Params[0];
+    SCOPED_TRACE(Quoted(c.Params));
+    EXPECT_EQ(line.FileName, c.File);
+    EXPECT_EQ(line.ScreenWidth, c.Width);
   }
 }
 

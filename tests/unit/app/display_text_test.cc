@@ -1,8 +1,9 @@
-#include "app/app_core_display_text.h"
+#include "app/display_text.h"
 #include "surface/polynomial_parser.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -15,6 +16,21 @@ struct TDisplayCase {
   const char* Name;
   std::string Bytes;
   std::string Shown;
+  /// The case as failure messages and test lists show it: its name and its
+  /// bytes, every byte outside printable ASCII in hex.
+  friend void PrintTo(const TDisplayCase& c, std::ostream* os) {
+    *os << c.Name << " \"";
+    for (const char ch : c.Bytes) {
+      const auto byte = static_cast<unsigned char>(ch);
+      if (byte >= 0x20 && byte < 0x7F && byte != '\\' && byte != '"') {
+        *os << ch;
+      } else {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        *os << "\\x" << kHex[byte >> 4] << kHex[byte & 15];
+      }
+    }
+    *os << '"';
+  }
 };
 
 class DisplayTextCase : public testing::TestWithParam<TDisplayCase> {};

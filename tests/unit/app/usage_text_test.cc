@@ -1,4 +1,4 @@
-#include "app/app_core_usage_text.h"
+#include "app/usage_text.h"
 
 #include <gtest/gtest.h>
 

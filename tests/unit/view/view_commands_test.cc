@@ -7,9 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 namespace {
+
+/// A colour value as the failure messages show it: "0x" and eight hex digits.
+std::string HexValue(int32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<uint32_t>(value));
+  return text;
+}
 
 /// Every test starts from the program's start values with no frame asked for
 /// and no recolour waiting.
@@ -17,10 +26,12 @@ class ViewCommandsTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ResetSceneState();
-    ApplyPendingRecolour();
-    NeedsRedraw.store(false);
+    ResetViewCommandState();
   }
-  void TearDown() override { ResetSceneState(); }
+  void TearDown() override {
+    ResetSceneState();
+    ResetViewCommandState();
+  }
 
   /// Two polygons with colours and alphas of their own, as a file may bring.
   static void AddColouredPolygons() {
@@ -69,19 +80,21 @@ TEST_F(ViewCommandsTest, FitFollowsTheLargestHalfWidthAndRaisesFarPlaneByMaxZOnl
   for (const Case& c : cases) {
     MaxX = c.x; MaxY = c.y; MaxZ = c.z;
     NeedsRedraw.store(false);
-    EXPECT_EQ(FitState(), c.newProjection) << c.x << "," << c.y << "," << c.z;
-    EXPECT_EQ(Zoom, c.zoom) << c.x << "," << c.y << "," << c.z;
-    EXPECT_EQ(FarPlane, c.farPlane) << c.x << "," << c.y << "," << c.z;
+    SCOPED_TRACE("box " + std::to_string(c.x) + " x " + std::to_string(c.y) + " x " +
+                 std::to_string(c.z));
+    EXPECT_EQ(FitZoomAndFarPlane(), c.newProjection);
+    EXPECT_EQ(Zoom, c.zoom);
+    EXPECT_EQ(FarPlane, c.farPlane);
     EXPECT_FALSE(NeedsRedraw.load()) << "the GL part asks for the frame after the projection";
   }
 }
 
 TEST_F(ViewCommandsTest, FitWithAHugeDepthHoldsFarPlaneAtTheLargestInteger) {
   MaxZ = std::numeric_limits<int32_t>::max();
-  EXPECT_TRUE(FitState());
+  EXPECT_TRUE(FitZoomAndFarPlane());
   EXPECT_EQ(FarPlane, std::numeric_limits<int32_t>::max());
   EXPECT_EQ(Zoom, -3.75 * std::numeric_limits<int32_t>::max());
-  EXPECT_FALSE(FitState());
+  EXPECT_FALSE(FitZoomAndFarPlane());
 }
 
 TEST_F(ViewCommandsTest, TransparencyLevelsSetOpacityDepthTestAndCaption) {
@@ -89,28 +102,29 @@ TEST_F(ViewCommandsTest, TransparencyLevelsSetOpacityDepthTestAndCaption) {
   for (int level = 0; level < kTransparencyLevels; ++level) {
     // Start each level from the opposite depth state to see it is set, not kept.
     DepthTestOn = level != 0;
-    const std::string caption = TransparencyState(level);
-    EXPECT_EQ(Opacity, opacity[level]) << level;
-    EXPECT_EQ(DepthTestOn, level == 0) << level;
-    EXPECT_EQ(caption, level == 0 ? "Tiefenpuffer deaktivieren" : "Tiefenpuffer aktivieren") << level;
+    const std::string caption = SetTransparencyLevel(level);
+    SCOPED_TRACE("Transparenz=0." + std::to_string(level));
+    EXPECT_EQ(Opacity, opacity[level]);
+    EXPECT_EQ(DepthTestOn, level == 0);
+    EXPECT_EQ(caption, level == 0 ? "Tiefenpuffer deaktivieren" : "Tiefenpuffer aktivieren");
   }
 }
 
 TEST_F(ViewCommandsTest, DepthToggleAfterATransparencyKeepsOpacity) {
-  TransparencyState(5);
-  EXPECT_EQ(ToggleDepthTestState(), "Tiefenpuffer deaktivieren");
+  SetTransparencyLevel(5);
+  EXPECT_EQ(ToggleDepthTestFlag(), "Tiefenpuffer deaktivieren");
   EXPECT_TRUE(DepthTestOn);
   EXPECT_EQ(Opacity, 0.5);
-  EXPECT_EQ(ToggleDepthTestState(), "Tiefenpuffer aktivieren");
+  EXPECT_EQ(ToggleDepthTestFlag(), "Tiefenpuffer aktivieren");
   EXPECT_FALSE(DepthTestOn);
   EXPECT_EQ(Opacity, 0.5);
 }
 
 TEST_F(ViewCommandsTest, DepthToggleFromStartNamesWhatItDoesNext) {
   ASSERT_TRUE(DepthTestOn);
-  EXPECT_EQ(ToggleDepthTestState(), "Tiefenpuffer aktivieren");
+  EXPECT_EQ(ToggleDepthTestFlag(), "Tiefenpuffer aktivieren");
   EXPECT_FALSE(DepthTestOn);
-  EXPECT_EQ(ToggleDepthTestState(), "Tiefenpuffer deaktivieren");
+  EXPECT_EQ(ToggleDepthTestFlag(), "Tiefenpuffer deaktivieren");
   EXPECT_TRUE(DepthTestOn);
 }
 
@@ -135,16 +149,17 @@ TEST_F(ViewCommandsTest, SplitColorTakesTheLowThreeBytes) {
   for (const Case& c : cases) {
     uint8_t r = 1, g = 1, b = 1;
     SplitColor(c.value, r, g, b);
-    EXPECT_EQ(r, c.r) << std::hex << c.value;
-    EXPECT_EQ(g, c.g) << std::hex << c.value;
-    EXPECT_EQ(b, c.b) << std::hex << c.value;
+    SCOPED_TRACE(HexValue(c.value));
+    EXPECT_EQ(int{r}, int{c.r}) << "red";
+    EXPECT_EQ(int{g}, int{c.g}) << "green";
+    EXPECT_EQ(int{b}, int{c.b}) << "blue";
   }
 }
 
 TEST_F(ViewCommandsTest, DialogColoursAndColourValuesRoundTripEveryByte) {
   for (int v = 0; v < 256; ++v) {
     const int32_t value = v | ((255 - v) << 8) | (((v * 7) & 255) << 16);
-    EXPECT_EQ(ColorToValue(ValueToColor(value)), value) << v;
+    EXPECT_EQ(HexValue(ColorToValue(ValueToColor(value))), HexValue(value));
   }
   EXPECT_EQ(ColorToValue(TColor{-0.5, 1.5, 0.5}), 0x00FF00 | (128 << 16));
 }
@@ -184,7 +199,7 @@ TEST_F(ViewCommandsTest, CancelledColourDialogsChangeNothingAndAskForNoFrame) {
   AddColouredPolygons();
   const TPolygonList before = Polygons;
   DrawColorCommand();  // the fake answers nothing: cancelled
-  EXPECT_FALSE(ChooseBackgroundColorState().has_value());
+  EXPECT_FALSE(ChooseBackgroundColor().has_value());
   EXPECT_EQ(dialogs.Fake.ColorRequests.size(), 2u);
   EXPECT_EQ(DrawColor.R, 0.6);
   EXPECT_EQ(DrawColor.G, 0.5);
@@ -233,11 +248,29 @@ TEST_F(ViewCommandsTest, DrawColourDuringAComputationWaitsForIdleOnTheTick) {
   EXPECT_FALSE(NeedsRedraw.load());
 }
 
+TEST_F(ViewCommandsTest, ResetForgetsAWaitingRecolour) {
+  AddColouredPolygons();
+  Idle.store(false);
+  dialogs.Fake.ColorAnswers.push_back(ValueToColor(0x336699));
+  DrawColorCommand();
+  ASSERT_TRUE(RecolourPending());
+
+  ResetViewCommandState();
+  EXPECT_FALSE(RecolourPending());
+  // A tick after the work has ended finds nothing to give the polygons.
+  Idle.store(true);
+  NeedsRedraw.store(false);
+  ApplyPendingRecolour();
+  EXPECT_EQ(Polygons[0].R, 0.1);
+  EXPECT_EQ(Polygons[1].R, 0.9);
+  EXPECT_FALSE(NeedsRedraw.load());
+}
+
 TEST_F(ViewCommandsTest, BackgroundColourIsPresetAndStoredInDoublePrecision) {
   auto& fake = dialogs.Fake;
   fake.ColorAnswers.push_back(ValueToColor(0x0080FF));
   fake.ColorAnswers.push_back(ValueToColor(0xCCCCCC));
-  const std::optional<int32_t> first = ChooseBackgroundColorState();
+  const std::optional<int32_t> first = ChooseBackgroundColor();
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(*first, 0x0080FF);
   EXPECT_EQ(BackgroundColor.R, 1.0);
@@ -245,7 +278,7 @@ TEST_F(ViewCommandsTest, BackgroundColourIsPresetAndStoredInDoublePrecision) {
   EXPECT_EQ(BackgroundColor.B, 0.0);
   EXPECT_FALSE(NeedsRedraw.load()) << "the GL part asks for the frame after the clear colour";
 
-  ASSERT_TRUE(ChooseBackgroundColorState().has_value());
+  ASSERT_TRUE(ChooseBackgroundColor().has_value());
   EXPECT_EQ(BackgroundColor.R, 0.8);
   ASSERT_EQ(fake.ColorRequests.size(), 2u);
   for (const auto& [title, preset] : fake.ColorRequests) {

@@ -1,4 +1,4 @@
-#include "app/app_core_display_text.h"
+#include "app/display_text.h"
 
 namespace {
 

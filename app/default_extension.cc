@@ -1,4 +1,4 @@
-#include "app/app_core_default_extension.h"
+#include "app/default_extension.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "app/app_core_usage_text.h"
+#include "app/usage_text.h"
 
 const std::string& UsageText() {
   static const std::string text =

@@ -1,4 +1,4 @@
-#include "app/app_core_integer_reader.h"
+#include "app/integer_reader.h"
 
 #include <limits>
 

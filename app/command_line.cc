@@ -1,6 +1,6 @@
-#include "app/app_core_command_line.h"
+#include "app/command_line.h"
 
-#include "app/app_core_integer_reader.h"
+#include "app/integer_reader.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "view/gl_draw_gl.h"
+#include "view/draw_gl.h"
 
 #include "scene/state.h"
 #include "view/polygon_tree.h"
