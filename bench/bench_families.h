@@ -3,7 +3,7 @@
 /// user would type, and the whole computation of one surface with the frozen
 /// earlier cell computation or the program's.
 
-#include "bench/reference_engine/reference_engine.h"
+#include "tests/oracles/frozen_exact_cells.h"
 #include "scene/state.h"
 #include "commands/computation.h"
 #include "surface/exact_pipeline.h"

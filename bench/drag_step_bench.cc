@@ -1,7 +1,7 @@
 // One drag step (a turn by 0.2 degrees about y, then a rebuild of the
 // ordering tree) on computed surfaces, first step and 200th step: the cuts
 // of every rebuild stay in Polygons, so later steps work on more polygons.
-#include "bench/drag_matrix.h"
+#include "tests/inputs/drag_matrix.h"
 #include "scene/state.h"
 #include "commands/computation.h"
 #include "surface/exact_pipeline.h"

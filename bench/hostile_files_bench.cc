@@ -10,7 +10,7 @@
 #include "commands/load_save_commands.h"
 #include "platform/fake_dialogs.h"
 #include "scene/state.h"
-#include "tests/unit/commands/hostile_files.h"
+#include "tests/inputs/hostile_files.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 // the build the load command runs, then of the rebuilds of a few drag steps.
 // Run: polygon_tree_soup_bench [triangle counts...] (default 2000 20000);
 // the counts should rise, since the peak memory is the process's so far.
-#include "bench/drag_matrix.h"
+#include "tests/inputs/drag_matrix.h"
 #include "scene/state.h"
 #include "view/polygon_tree.h"
 #include "view/rotation.h"

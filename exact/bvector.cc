@@ -53,49 +53,16 @@ bool BVectorToBVertex(TBVector& v, TBVertex& p) {
   return true;
 }
 
-TBruch DotBVector(const TBVector& a, const TBVector& b) {
-  TBruch sum = a.X.Times(b.X);
-  TBruch t;
-  mpq_mul(t.Raw(), a.Y.Raw(), b.Y.Raw());
-  sum.Add(t);
-  mpq_mul(t.Raw(), a.Z.Raw(), b.Z.Raw());
-  sum.Add(t);
-  mpq_mul(t.Raw(), a.W.Raw(), b.W.Raw());
-  sum.Add(t);
-  return sum;
-}
-
-void ScaleBVector(const TBruch& s, TBVector& v) {
-  v.X.Mul(s);
-  v.Y.Mul(s);
-  v.Z.Mul(s);
-  v.W.Mul(s);
-}
-
 void ScaleBVertex(const TBruch& s, TBVertex& p) {
   p.X.Mul(s);
   p.Y.Mul(s);
   p.Z.Mul(s);
 }
 
-void ScaleBVectorInt(int32_t n, TBVector& v) {
-  v.X.MulInt(n);
-  v.Y.MulInt(n);
-  v.Z.MulInt(n);
-  v.W.MulInt(n);
-}
-
 void ScaleBVertexInt(int32_t n, TBVertex& p) {
   p.X.MulInt(n);
   p.Y.MulInt(n);
   p.Z.MulInt(n);
-}
-
-void AddBVector(TBVector& a, const TBVector& b) {
-  a.X.Add(b.X);
-  a.Y.Add(b.Y);
-  a.Z.Add(b.Z);
-  a.W.Add(b.W);
 }
 
 void AddBVertex(TBVertex& a, const TBVertex& b) {
@@ -123,16 +90,6 @@ TBruch* LastNonZero(TBVertex& p) {
 }
 
 }  // namespace
-
-void NormalizeBVectorByLast(TBVector& v) {
-  TBruch* pivot = LastNonZero(v);
-  if (!pivot) return;
-  TBruch* comps[4] = {&v.X, &v.Y, &v.Z, &v.W};
-  for (TBruch* c : comps) {
-    if (c != pivot) c->Divide(*pivot);
-  }
-  pivot->SetRatio(1, 1);
-}
 
 void NormalizeBVectorByLastAbs(TBVector& v) {
   TBruch* pivot = LastNonZero(v);

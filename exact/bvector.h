@@ -34,18 +34,10 @@ TBVector MakeBVector(double vx, double vy, double vz, double vw);
 /// are divided by W in place. Returns false and writes nothing otherwise.
 bool BVectorToBVertex(TBVector& v, TBVertex& p);
 
-/// A.X*B.X + A.Y*B.Y + A.Z*B.Z + A.W*B.W.
-TBruch DotBVector(const TBVector& a, const TBVector& b);
-
-void ScaleBVector(const TBruch& s, TBVector& v);
 void ScaleBVertex(const TBruch& s, TBVertex& p);
-void ScaleBVectorInt(int32_t n, TBVector& v);
 void ScaleBVertexInt(int32_t n, TBVertex& p);
-void AddBVector(TBVector& a, const TBVector& b);
 void AddBVertex(TBVertex& a, const TBVertex& b);
 
-/// Divides V by its last non-zero component (which becomes 1).
-void NormalizeBVectorByLast(TBVector& v);
 /// Divides V by the absolute value of its last non-zero component.
 void NormalizeBVectorByLastAbs(TBVector& v);
 /// Divides P by the absolute value of its last non-zero component.

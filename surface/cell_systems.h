@@ -1,12 +1,12 @@
 #pragma once
-/// Cell systems: for every pair of terms the inequality rows whose solutions
-/// are the points of the drawing box where the two terms are equal and no
-/// other term is larger.
+/// What every cell system starts from: the box rows, and the terms without
+/// duplicates. (A cell system of a pair of terms holds the inequality rows
+/// whose solutions are the points of the drawing box where the two terms are
+/// equal and no other term is larger; the row table builds them.)
 
 #include "exact/bvector.h"
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 
 /// Number of box rows at the start of every cell system.
@@ -22,21 +22,3 @@ inline TBoxRows BoxRows(int32_t maxX, int32_t maxY, int32_t maxZ) {
 
 /// Removes every term equal to an earlier one; the survivors keep their order.
 void RemoveDuplicateTerms(TBVectorList& terms);
-
-/// The seven box rows (BoxRows) as exact vectors.
-TBVectorList MakeBoxRows(int32_t maxX, int32_t maxY, int32_t maxZ);
-
-/// Removes zero rows and every row that is a positive multiple of an earlier
-/// surviving row; the survivors keep their order.
-void RemoveRedundantRows(TBVectorList& system);
-
-/// The cleaned system of the pair i < j of the (duplicate-free) terms, built
-/// from the given box rows.
-TBVectorList BuildCellSystem(const TBVectorList& terms, size_t i, size_t j,
-                             const TBVectorList& boxRows);
-
-/// One cleaned system per pair i < j of the (duplicate-free) terms, in
-/// lexicographic pair order: box rows, Tj - Ti, Ti - Tj, then Ti - Tl for
-/// every other l in increasing order. Replaces the contents of Systems.
-void BuildCellSystems(const TBVectorList& terms, TBVectorListList& systems, int32_t maxX,
-                      int32_t maxY, int32_t maxZ);

@@ -6,7 +6,7 @@
 #include "formats/file_errors.h"
 #include "formats/polygon_text_file.h"
 #include "formats/surface_file.h"
-#include "tests/unit/commands/hostile_files.h"
+#include "tests/inputs/hostile_files.h"
 #include "tests/unit/formats/file_test_support.h"
 
 #include <fcntl.h>

@@ -54,33 +54,23 @@ TEST(BVectorToBVertex, PointsAndDirections) {
   EXPECT_EQ(d.X.ToString(), "1/1");
 }
 
-TEST(BVector, EqualityNormsAndScaling) {
+TEST(BVector, EqualityAndZero) {
   TBVector a{TBruch(50000, 100000), TBruch(1, 1), TBruch(0, 1), TBruch(0, 1)};
   TBVector b{TBruch(1, 2), TBruch(1, 1), TBruch(0, 1), TBruch(0, 1)};
   EXPECT_TRUE(EqualBVector(a, b));
   TBVector c{TBruch(-1, 1), TBruch(2, 1), TBruch(-3, 1), TBruch(0, 1)};
-  TBVector d = c;
-  ScaleBVectorInt(-1, d);
-  ScaleBVectorInt(-1, d);
-  EXPECT_TRUE(EqualBVector(c, d));
-  ScaleBVectorInt(0, d);
-  EXPECT_TRUE(IsZeroBVector(d));
   EXPECT_FALSE(IsZeroBVector(c));
-  EXPECT_EQ(DotBVector(c, c).ToString(), "14/1");
+  EXPECT_TRUE(IsZeroBVector(TBVector{}));
 }
 
 TEST(BVector, NormalForms) {
-  TBVector v{TBruch(2, 1), TBruch(0, 1), TBruch(-4, 1), TBruch(0, 1)};
-  TBVector w = v;
-  NormalizeBVectorByLast(v);
-  EXPECT_EQ(v.X.ToString() + v.Y.ToString() + v.Z.ToString() + v.W.ToString(), "-1/20/11/10/1");
+  TBVector w{TBruch(2, 1), TBruch(0, 1), TBruch(-4, 1), TBruch(0, 1)};
   NormalizeBVectorByLastAbs(w);
   EXPECT_EQ(w.X.ToString() + w.Y.ToString() + w.Z.ToString() + w.W.ToString(), "1/20/1-1/10/1");
   TBVertex p{TBruch(3, 1), TBruch(-6, 1), TBruch(0, 1)};
   NormalizeBVertexByLastAbs(p);
   EXPECT_EQ(p.X.ToString() + p.Y.ToString() + p.Z.ToString(), "1/2-1/10/1");
   TBVector zero;
-  NormalizeBVectorByLast(zero);
   NormalizeBVectorByLastAbs(zero);
   EXPECT_TRUE(IsZeroBVector(zero));
 }

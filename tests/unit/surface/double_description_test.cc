@@ -1,6 +1,8 @@
 #include "cells_test_util.h"
 #include "engine_test_util.h"
-#include "rational_double_description.h"
+#include "tests/oracles/bvector_arithmetic.h"
+#include "tests/oracles/rational_double_description.h"
+#include "tests/oracles/straightforward_cell_systems.h"
 #include "surface/cell_systems.h"
 #include "surface/double_description_engine.h"
 

@@ -1,7 +1,7 @@
 #include "surface/exact_pipeline.h"
 
 #include "cells_test_util.h"
-#include "rational_double_description.h"
+#include "tests/oracles/rational_double_description.h"
 #include "surface/cell_polygons.h"
 #include "surface/cell_systems.h"
 

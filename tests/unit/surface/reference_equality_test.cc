@@ -2,9 +2,9 @@
 // the straightforward rational method: every cell of three or more vertices
 // the same, at the same place, vertices in the same order, bit for bit.
 // Cells of fewer than three vertices give no polygon and come out empty.
-#include "bench/reference_engine/reference_engine.h"
+#include "tests/oracles/frozen_exact_cells.h"
 #include "cells_test_util.h"
-#include "rational_double_description.h"
+#include "tests/oracles/rational_double_description.h"
 #include "surface/cell_polygons.h"
 #include "surface/cell_systems.h"
 #include "surface/exact_pipeline.h"

@@ -4,13 +4,13 @@
 // same tree, unturned and over a drag of several steps.
 #include "view/polygon_tree.h"
 
-#include "bench/drag_matrix.h"
+#include "tests/inputs/drag_matrix.h"
 #include "scene/state.h"
 #include "commands/computation.h"
 #include "surface/exact_pipeline.h"
 #include "surface/random_polynomial.h"
 #include "tests/unit/view/geometry_test_util.h"
-#include "tests/unit/view/reference_tree.h"
+#include "tests/oracles/frozen_polygon_tree.h"
 #include "view/rotation.h"
 
 #include <gtest/gtest.h>

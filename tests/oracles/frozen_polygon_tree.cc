@@ -1,4 +1,4 @@
-#include "tests/unit/view/reference_tree.h"
+#include "tests/oracles/frozen_polygon_tree.h"
 
 #include <cmath>
 #include <cstddef>

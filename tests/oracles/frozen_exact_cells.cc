@@ -1,7 +1,7 @@
 // Frozen copy of the exact cell computation as it was before the region
 // test: engine, shared row table and pipeline in one file, in namespace
 // reference. Only the unreached rational fallback is left out.
-#include "bench/reference_engine/reference_engine.h"
+#include "tests/oracles/frozen_exact_cells.h"
 
 #include "surface/cell_polygons.h"
 #include "surface/cell_systems.h"

@@ -1,21 +1,16 @@
-#pragma once
-/// The straightforward rational double description, cut by cut with an
-/// adjacency test that recomputes every dot product: the oracle that the
-/// program's integer engine and its region test must equal.
+#include "tests/oracles/rational_double_description.h"
 
-#include "exact/bvector.h"
 #include "surface/cell_polygons.h"
 #include "surface/cell_systems.h"
+#include "tests/oracles/bvector_arithmetic.h"
+#include "tests/oracles/straightforward_cell_systems.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <vector>
 
 namespace rational_dd {
 
-/// Deep copies of the generators of L with g . H negative, zero and positive
-/// into the three lists, each in the order of L.
-inline void SplitBySign(const TBVector& h, TBVectorList& negative, TBVectorList& zero,
+void SplitBySign(const TBVector& h, TBVectorList& negative, TBVectorList& zero,
                  const TBVectorList& list, TBVectorList& positive) {
   std::vector<int> signs;
   signs.reserve(list.size());
@@ -34,9 +29,7 @@ inline void SplitBySign(const TBVector& h, TBVectorList& negative, TBVectorList&
   }
 }
 
-/// True when the non-zero vectors of the list are all multiples of one vector
-/// (rank at most 1). Leaves the vectors changed; pass copies.
-inline bool AllProportional(TBVectorList& list) {
+bool AllProportional(TBVectorList& list) {
   if (list.size() <= 1) return true;
   std::vector<bool> isZero(list.size());
   int last = -1;
@@ -58,9 +51,7 @@ inline bool AllProportional(TBVectorList& list) {
   return !differs;
 }
 
-/// True when the rows of S with index below N that are tight on both P and Q
-/// have rank at least 2 (computed from the dot products directly).
-inline bool AreAdjacent(const TBVector& p, const TBVector& q, const TBVectorList& system, int32_t n) {
+bool AreAdjacent(const TBVector& p, const TBVector& q, const TBVectorList& system, int32_t n) {
   TBVectorList selected;
   for (size_t i = 0; i < system.size(); ++i) {
     const bool tightP = DotBVector(p, system[i]).IsZero();
@@ -70,10 +61,7 @@ inline bool AreAdjacent(const TBVector& p, const TBVector& q, const TBVectorList
   return !AllProportional(selected);
 }
 
-/// One cut: replaces the generators of the cone of rows 0..N-1 of S by those
-/// of rows 0..N (H is row N): positive ones, tight ones, then one new
-/// generator per adjacent positive-negative pair.
-inline void CutByHalfspace(TBVectorList& generators, const TBVector& h, const TBVectorList& system,
+void CutByHalfspace(TBVectorList& generators, const TBVector& h, const TBVectorList& system,
                     int32_t n) {
   TBVectorList negative, zero, positive;
   SplitBySign(h, negative, zero, generators, positive);
@@ -110,9 +98,7 @@ inline void CutByHalfspace(TBVectorList& generators, const TBVector& h, const TB
   generators = std::move(next);
 }
 
-/// The four generators of the cone of the box rows 0..3: -x, -y, -z and the
-/// corner (MX, MY, MZ, 1).
-inline void InitBoxCone(TBVectorList& generators, int32_t maxX, int32_t maxY, int32_t maxZ) {
+void InitBoxCone(TBVectorList& generators, int32_t maxX, int32_t maxY, int32_t maxZ) {
   generators.clear();
   generators.push_back(MakeBVector(-1, 0, 0, 0));
   generators.push_back(MakeBVector(0, -1, 0, 0));
@@ -120,10 +106,8 @@ inline void InitBoxCone(TBVectorList& generators, int32_t maxX, int32_t maxY, in
   generators.push_back(MakeBVector(maxX, maxY, maxZ, 1));
 }
 
-/// The generators of the cone of all rows of S: InitBoxCone, then a cut with
-/// every row from 4 on.
-inline TBVectorList Straightforward(const TBVectorList& system, int32_t mx, int32_t my,
-                                    int32_t mz) {
+TBVectorList Straightforward(const TBVectorList& system, int32_t mx, int32_t my,
+                             int32_t mz) {
   TBVectorList gens;
   InitBoxCone(gens, mx, my, mz);
   for (size_t r = 4; r < system.size(); ++r) {
@@ -132,11 +116,7 @@ inline TBVectorList Straightforward(const TBVectorList& system, int32_t mx, int3
   return gens;
 }
 
-/// The whole computation by the rational method: duplicates removed, one
-/// cell per pair in pair order, its vertices in polygon order. A cell of
-/// fewer than three vertices gives no polygon and is left empty, as the
-/// program does.
-inline TBVertexListList Cells(const TBVectorList& terms, int32_t mx, int32_t my, int32_t mz) {
+TBVertexListList Cells(const TBVectorList& terms, int32_t mx, int32_t my, int32_t mz) {
   TBVectorList unique = terms;
   RemoveDuplicateTerms(unique);
   TBVectorListList systems;

@@ -1,8 +1,9 @@
 #pragma once
 /// The exact cell computation as the program ran it before the region test
-/// and the cheaper generator arithmetic: kept unchanged, for the benchmark to
-/// time against and for the equality test to compare with. Not linked into
-/// the program.
+/// and the cheaper generator arithmetic. Frozen so that the benchmarks time
+/// the program against a fixed earlier state and the equality test compares
+/// with results known to be right; never change it. Not linked into the
+/// program.
 
 #include "exact/bvector.h"
 
