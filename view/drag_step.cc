@@ -61,18 +61,6 @@ bool RunDragStep(int32_t x, int32_t y, const TDragTurn& turn) {
   return true;
 }
 
-void PrintTo(const TWindowEvent& event, std::ostream* os) {
-  using K = TWindowEvent::TKind;
-  switch (event.Kind) {
-    case K::ButtonDown: *os << "ButtonDown(" << event.X << "," << event.Y << ")"; break;
-    case K::ButtonUp: *os << "ButtonUp"; break;
-    case K::Motion: *os << "Motion(" << event.X << "," << event.Y << ")"; break;
-    case K::Expose: *os << "Expose"; break;
-    case K::Quit: *os << "Quit"; break;
-    case K::Ignored: *os << "Ignored"; break;
-  }
-}
-
 std::vector<TWindowEvent> MergeMotions(const std::vector<TWindowEvent>& events) {
   std::vector<TWindowEvent> merged;
   merged.reserve(events.size());

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <ostream>
 #include <vector>
 
 /// The drag's mouse state, one for the drawing window.
@@ -81,9 +80,6 @@ struct TWindowEvent {
 
   bool operator==(const TWindowEvent&) const = default;
 };
-
-/// Readable test output of an event, e.g. "Motion(3,4)".
-void PrintTo(const TWindowEvent& event, std::ostream* os);
 
 /// The events as the loop acts on them: every run of motions that no
 /// button, expose or quit event interrupts becomes one motion to the run's

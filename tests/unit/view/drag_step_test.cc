@@ -7,8 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
+
+/// Readable test output of a window event, e.g. "Motion(3,4)".
+void PrintTo(const TWindowEvent& event, std::ostream* os) {
+  using K = TWindowEvent::TKind;
+  switch (event.Kind) {
+    case K::ButtonDown: *os << "ButtonDown(" << event.X << "," << event.Y << ")"; break;
+    case K::ButtonUp: *os << "ButtonUp"; break;
+    case K::Motion: *os << "Motion(" << event.X << "," << event.Y << ")"; break;
+    case K::Expose: *os << "Expose"; break;
+    case K::Quit: *os << "Quit"; break;
+    case K::Ignored: *os << "Ignored"; break;
+  }
+}
 
 namespace {
 
