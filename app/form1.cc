@@ -89,6 +89,7 @@ TForm1::TForm1(const std::vector<std::string>& params) {
 
   ApplyOpenDialogSettings(OpenDialog1);
   ApplySaveDialogSettings(SaveDialog1);
+  WritePendingSavesBeforeDragSteps();
 
   Timer1 = Glib::signal_timeout().connect(
       [this] {

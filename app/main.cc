@@ -9,6 +9,7 @@
 #include <gtkmm.h>
 
 #include <clocale>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ TForm3* Form3 = nullptr;
 int main(int argc, char** argv) {
   // Before GTK starts its threads: the hints go into the environment.
   SetSDLHints();
+  // A file size limit (ulimit -f) makes a save fail with its error dialog
+  // instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   // The program's parameters are its own: GTK sees only the program name.
   const std::vector<std::string> params(argv + 1, argv + argc);
   int gtkArgc = 1;

@@ -2,6 +2,7 @@
 
 #include "commands/computation.h"
 #include "commands/load_save_commands.h"
+#include "view/drag_step.h"
 #include "view/view_commands.h"
 
 void RunTickJobs() {
@@ -10,3 +11,5 @@ void RunTickJobs() {
   ApplyPendingRecolour();
   ReportComputationFailure();
 }
+
+void WritePendingSavesBeforeDragSteps() { SetBeforeSurfaceChange(RunPendingSaves); }

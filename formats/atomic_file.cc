@@ -22,24 +22,45 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-/// Path with a symbolic link resolved, so that the link stays a link and
-/// its target is replaced; Path itself when it does not exist yet.
-std::string ResolvedTarget(const std::string& path) {
-  char buffer[PATH_MAX];
-  struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
-      realpath(path.c_str(), buffer) != nullptr) {
-    return buffer;
-  }
-  return path;
-}
-
 /// The directory part of Path ("." when it has none).
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+/// Most symbolic links in a row that are followed, as the kernel does.
+constexpr int MaxLinksFollowed = 40;
+
+/// The file that opening Path for writing writes: Path with the symbolic
+/// links of its last part followed one by one (a relative link counts from
+/// the link's directory). Path itself when it is no link; a name that does
+/// not exist when a link dangles; empty on a loop.
+std::string FollowLinks(const std::string& path) {
+  std::string current = path;
+  for (int followed = 0; followed <= MaxLinksFollowed; ++followed) {
+    struct stat st;
+    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink(current.c_str(), buffer, sizeof buffer);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return {};
+    const std::string link(buffer, static_cast<size_t>(length));
+    current = link[0] == '/' ? link : DirectoryOf(current) + "/" + link;
+  }
+  return {};
+}
+
+/// Syncs the directory Dir, so that a name just linked or renamed into it
+/// survives a crash. False only when the sync itself fails; a directory
+/// that cannot be opened for it, or a file system that does not sync
+/// directories, is no failure of the save.
+bool SyncDirectory(const std::string& dir) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;
+  const bool ok = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  close(fd);
+  return ok;
 }
 
 /// ".kalv-" and 16 hexadecimal digits of a hash of the target's last part:
@@ -93,12 +114,16 @@ bool LinkAs(int fd, const std::string& name) {
 
 void UseUnnamedTempFiles(bool allowed) { UnnamedTempFilesAllowed.store(allowed); }
 
-TAtomicFile::TAtomicFile(const std::string& path) : target_(ResolvedTarget(path)) {
+TAtomicFile::TAtomicFile(const std::string& path) : target_(FollowLinks(path)) {
+  if (target_.empty()) {  // no name, or a loop of links
+    failed_ = true;
+    return;
+  }
   struct stat st;
   exists_ = stat(target_.c_str(), &st) == 0;
   // Only regular files are replaced; a directory, device or pipe is not,
   // and neither is a file that we may not write.
-  if (target_.empty() || (exists_ && (!S_ISREG(st.st_mode) || access(target_.c_str(), W_OK) != 0))) {
+  if (exists_ && (!S_ISREG(st.st_mode) || access(target_.c_str(), W_OK) != 0)) {
     failed_ = true;
     return;
   }
@@ -112,30 +137,23 @@ TAtomicFile::TAtomicFile(const std::string& path) : target_(ResolvedTarget(path)
     mode_ = 0666 & ~CurrentUmask();
   }
 
-  int fd = -1;
   bool inPlace = exists_ && ReplaceRefused(dir, st);
   if (!inPlace) {
-    fd = OpenTemporary();
-    inPlace = fd < 0 && exists_ && (errno == EACCES || errno == EPERM);
-  }
-  if (inPlace) {
-    // No temporary file can take the target's place here, but the file
-    // itself may be written: replace its contents in place.
-    fd = open(target_.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    struct stat opened;
-    if (fd >= 0 && (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))) {
-      close(fd);
-      fd = -1;
+    const int fd = OpenTemporary();
+    if (fd >= 0) {
+      stream_ = fdopen(fd, "wb");
+      if (stream_ == nullptr) {
+        close(fd);
+        failed_ = true;
+        Discard();
+      }
+      return;
     }
-    kind_ = TMode::InPlace;
+    inPlace = exists_ && (errno == EACCES || errno == EPERM);
   }
-  if (fd < 0) {
-    failed_ = true;
-    return;
-  }
-  stream_ = fdopen(fd, "wb");
-  if (stream_ == nullptr) {
-    close(fd);
+  // No temporary file can take the target's place here, but the file
+  // itself may be written: its new contents wait in memory.
+  if (!inPlace || !OpenInPlace()) {
     failed_ = true;
     Discard();
   }
@@ -172,8 +190,18 @@ int TAtomicFile::OpenTemporary() {
   return fd;
 }
 
+bool TAtomicFile::OpenInPlace() {
+  kind_ = TMode::InPlace;
+  // Not truncated here: the old contents stay until Commit() has room for the new.
+  inPlaceFd_ = open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat opened;
+  if (inPlaceFd_ < 0 || fstat(inPlaceFd_, &opened) != 0 || !S_ISREG(opened.st_mode)) return false;
+  stream_ = open_memstream(&buffer_, &bufferSize_);
+  return stream_ != nullptr;
+}
+
 TAtomicFile::~TAtomicFile() {
-  if (!committed_) Discard();
+  Discard();
 }
 
 bool TAtomicFile::Write(const void* data, std::size_t size) {
@@ -194,35 +222,58 @@ bool TAtomicFile::LinkUnnamed(int fd) {
 }
 
 bool TAtomicFile::Commit() {
-  if (!Good()) {
-    Discard();
-    return false;
-  }
+  const bool ok = Good() && (kind_ == TMode::InPlace ? CommitInPlace() : CommitTemporary());
+  if (!ok) failed_ = true;
+  // On failure the temporary file goes; in place the stream and buffer are done with.
+  Discard();
+  return ok;
+}
+
+bool TAtomicFile::CommitTemporary() {
   const int fd = fileno(stream_);
-  bool ok = std::fflush(stream_) == 0 && fsync(fd) == 0;
-  if (ok && kind_ != TMode::InPlace) {
-    fchmod(fd, mode_);
-    if (exists_ && fchown(fd, uid_, gid_) != 0) {
-      // Not allowed to give the old owner: the file belongs to us instead.
-    }
-    if (kind_ == TMode::Unnamed) {
-      ok = LinkUnnamed(fd);
-    } else {
-      ok = std::rename(temp_.c_str(), target_.c_str()) == 0;
-      if (ok) tempNamed_ = false;
-    }
+  if (std::fflush(stream_) != 0 || fsync(fd) != 0) return false;
+  fchmod(fd, mode_);
+  if (exists_ && fchown(fd, uid_, gid_) != 0) {
+    // Not allowed to give the old owner: the file belongs to us instead.
   }
-  if (!ok) {
-    failed_ = true;
-    Discard();
-    return false;
+  if (kind_ == TMode::Unnamed) {
+    if (!LinkUnnamed(fd)) return false;
+  } else {
+    if (std::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+    tempNamed_ = false;
   }
   // The lock goes with the descriptor, after the file took its place.
-  ok = std::fclose(stream_) == 0;
+  const bool closed = std::fclose(stream_) == 0;
   stream_ = nullptr;
-  committed_ = ok;
-  failed_ = !ok;
-  return ok;
+  // The new name is only on the disk once its directory is.
+  return SyncDirectory(DirectoryOf(target_)) && closed;
+}
+
+bool TAtomicFile::CommitInPlace() {
+  // The memory stream's buffer holds every byte once it is flushed.
+  if (std::fflush(stream_) != 0) return false;
+  const off_t size = static_cast<off_t>(bufferSize_);
+  struct stat before;
+  if (fstat(inPlaceFd_, &before) != 0) return false;
+  // Room first: a full disk or a size limit must fail before a byte changes.
+  if (size > 0 && posix_fallocate(inPlaceFd_, 0, size) != 0) {
+    struct stat now;
+    if (fstat(inPlaceFd_, &now) == 0 && now.st_size != before.st_size &&
+        ftruncate(inPlaceFd_, before.st_size) != 0) {
+      // The old bytes are intact; only the length may stay longer.
+    }
+    return false;
+  }
+  for (off_t done = 0; done < size;) {
+    const ssize_t n = pwrite(inPlaceFd_, buffer_ + done, static_cast<size_t>(size - done), done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += n;
+  }
+  if (ftruncate(inPlaceFd_, size) != 0 || fsync(inPlaceFd_) != 0) return false;
+  const bool closed = close(inPlaceFd_) == 0;
+  inPlaceFd_ = -1;
+  return closed;
 }
 
 void TAtomicFile::Discard() {
@@ -236,4 +287,12 @@ void TAtomicFile::Discard() {
     std::fclose(stream_);
     stream_ = nullptr;
   }
+  if (inPlaceFd_ >= 0) {
+    close(inPlaceFd_);
+    inPlaceFd_ = -1;
+  }
+  // The memory stream's buffer outlives the stream and is ours to free.
+  std::free(buffer_);
+  buffer_ = nullptr;
+  bufferSize_ = 0;
 }

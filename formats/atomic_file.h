@@ -1,9 +1,6 @@
 #pragma once
-/// Writing a file so that a failure never destroys the file it replaces:
-/// everything goes into a temporary file in the target's directory, which
-/// takes the target's place only after it was written and flushed whole.
-/// Where the file system allows it the temporary file has no name until
-/// then, so a program that is killed while it writes leaves nothing behind.
+/// Writing a file so that a failed save never destroys the file it was
+/// meant to replace, and a finished save survives a crash right after it.
 
 #include <cstddef>
 #include <cstdio>
@@ -12,29 +9,55 @@
 
 /// One file being written. Check IsOpen() after construction; write with
 /// Write() or through Stream(); Commit() puts the file in place. Without a
-/// successful Commit() the destructor removes the temporary file and the
-/// target stays as it was. A new file gets mode 0666 less the umask, a
-/// replaced file keeps its mode (and, where allowed, its owner). A target
-/// that is no regular file or that may not be written is not replaced.
+/// successful Commit() the target stays as it was and nothing is left
+/// beside it. A new file gets mode 0666 less the umask, a replaced file
+/// keeps its mode (and, where allowed, its owner). A target that is no
+/// regular file or that may not be written is not replaced.
 ///
-/// The temporary file is unnamed (O_TMPFILE) where the file system has
-/// that; otherwise it has a short name of fixed length made from the
-/// target's name, so that a leftover of a killed program is found and
-/// removed at the next save to the same target. When the directory may not
-/// be written (or the target may not be replaced in it) but the target is a
-/// writable regular file, the target itself is truncated and written.
+/// Symbolic links are followed as opening the name for writing follows
+/// them: the file a link (or a chain of links) finally names is written and
+/// the links stay; when that file does not exist it is created, provided
+/// its directory exists. A loop of links, or more links in a row than the
+/// system follows, fails.
+///
+/// The new bytes go to one of three places until Commit():
+/// - An unnamed temporary file in the target's directory (O_TMPFILE, where
+///   the file system has it and /proc is mounted). Nothing shows while it
+///   is written, and a killed program leaves nothing. Commit() links it in
+///   under the target's name, or, when the target exists, under the short
+///   temporary name below and renames that over the target.
+/// - A named temporary file beside the target: ".kalv-", 16 hexadecimal
+///   digits made from the target's name and ".tmp" (short, so that the
+///   longest target names work too). A killed program leaves it behind; the
+///   next save to the same target removes it (a save still in progress
+///   holds a lock on it and is left alone). Commit() renames it over the
+///   target.
+///   With either temporary file the target is at every moment the old file
+///   or the new one, whole, and after Commit() both the file and its
+///   directory entry are on the disk (the file and the directory are synced).
+/// - The target itself, in place, when the directory may not be written (or
+///   a sticky directory forbids replacing the file) but the file may. The
+///   bytes are held in memory until Commit(), which first reserves the new
+///   size on the disk, so that a full disk or a file size limit fails with
+///   the old contents untouched; then it overwrites the file from its
+///   start, cuts it to the new length and syncs it. In-place writing cannot
+///   promise what the other two do: a crash, a kill or an I/O error during
+///   the overwrite leaves a file that is partly new and partly old, a
+///   reader meanwhile may see such a mix, every hard link of the file sees
+///   the new contents, a copy-on-write file system may still run out of
+///   space after the reservation, and the whole new file is held in memory.
 class TAtomicFile {
 public:
-  /// Creates the temporary file in the directory of Path.
+  /// Follows the links of Path and opens the place the bytes go to.
   explicit TAtomicFile(const std::string& path);
   ~TAtomicFile();
   TAtomicFile(const TAtomicFile&) = delete;
   TAtomicFile& operator=(const TAtomicFile&) = delete;
 
-  /// True when the temporary file exists and no write has failed yet.
+  /// True when the bytes have a place to go and no write has failed yet.
   bool IsOpen() const { return stream_ != nullptr && !failed_; }
-  /// The buffered stream of the temporary file (for writers that need a
-  /// FILE*); null when it could not be created. Check Good() afterwards.
+  /// The buffered stream the bytes go to (for writers that need a FILE*);
+  /// null when it could not be made. Check Good() afterwards.
   std::FILE* Stream() const { return stream_; }
   /// Writes Size bytes; false (and every later call false) on failure.
   bool Write(const void* data, std::size_t size);
@@ -42,7 +65,8 @@ public:
   /// False once anything failed, including errors on Stream().
   bool Good() const;
   /// Flushes, syncs, gives the file its mode and puts it in the target's
-  /// place. False on any failure; the temporary file is then removed.
+  /// place (or writes it in place). False on any failure; a temporary file
+  /// is then removed.
   bool Commit();
 
 private:
@@ -51,12 +75,21 @@ private:
 
   /// Opens the unnamed or the named temporary file; -1 when neither can be had.
   int OpenTemporary();
+  /// Opens the target for writing in place and the memory stream the bytes
+  /// wait in; false when either cannot be had.
+  bool OpenInPlace();
   /// Gives the unnamed file a name: the target's when it does not exist,
   /// otherwise the temporary name, which is then renamed over the target.
   bool LinkUnnamed(int fd);
+  /// Commit() of a temporary file: sync, mode, owner, into place, directory synced.
+  bool CommitTemporary();
+  /// Commit() in place: reserve the size, overwrite, cut, sync.
+  bool CommitInPlace();
+  /// Removes a temporary name still ours and closes and frees what is open;
+  /// after a successful Commit() only the in-place stream is left to free.
   void Discard();
 
-  std::string target_;  // the file that is replaced (symbolic links resolved)
+  std::string target_;  // the file that is replaced (symbolic links followed)
   std::string temp_;    // the temporary name beside it
   std::FILE* stream_ = nullptr;
   TMode kind_ = TMode::Unnamed;
@@ -65,7 +98,10 @@ private:
   unsigned mode_ = 0;       // mode the file gets
   unsigned uid_ = 0, gid_ = 0;
   bool failed_ = false;
-  bool committed_ = false;
+  // In place: the target's descriptor and the memory stream's buffer.
+  int inPlaceFd_ = -1;
+  char* buffer_ = nullptr;
+  std::size_t bufferSize_ = 0;
 };
 
 /// Test seam: false makes every TAtomicFile made from now on behave as on a

@@ -1,12 +1,20 @@
 #include "view/drag_step.h"
 
+#include "scene/state.h"
+#include "view/polygon_tree.h"
+#include "view/rotation.h"
+
+#include <utility>
+
 namespace {
 /// Degrees turned by a drag across the whole window.
 constexpr int32_t FullDragDegrees = 180;
+
+/// Runs before a drag step changes the surface (see SetBeforeSurfaceChange).
+std::function<void()> BeforeSurfaceChange;
 }  // namespace
 
-bool MouseDown = false;
-int32_t LastMouseX = 0, LastMouseY = 0;
+TDragState DragState;
 
 double DragAngle(int32_t delta, int32_t size) {
   const int32_t product = delta * FullDragDegrees;
@@ -14,26 +22,68 @@ double DragAngle(int32_t delta, int32_t size) {
 }
 
 void PressMouseButton(int32_t x, int32_t y) {
-  LastMouseX = x;
-  LastMouseY = y;
-  MouseDown = true;
+  DragState.LastMouseX = x;
+  DragState.LastMouseY = y;
+  DragState.MouseDown = true;
 }
 
-void ReleaseMouseButton() { MouseDown = false; }
+void ReleaseMouseButton() { DragState.MouseDown = false; }
 
 std::optional<TDragAngles> TakeDragStep(int32_t x, int32_t y, bool idle,
                                         int32_t width, int32_t height) {
-  if (!MouseDown || !idle) return std::nullopt;
+  if (!DragState.MouseDown || !idle) return std::nullopt;
   TDragAngles angles;
-  angles.AngleY = DragAngle(x - LastMouseX, width);
-  angles.AngleX = DragAngle(y - LastMouseY, height);
-  LastMouseX = x;
-  LastMouseY = y;
+  angles.AngleY = DragAngle(x - DragState.LastMouseX, width);
+  angles.AngleX = DragAngle(y - DragState.LastMouseY, height);
+  DragState.LastMouseX = x;
+  DragState.LastMouseY = y;
   return angles;
 }
 
-void ResetDragState() {
-  MouseDown = false;
-  LastMouseX = 0;
-  LastMouseY = 0;
+void ResetDragState() { DragState = TDragState{}; }
+
+void SetBeforeSurfaceChange(std::function<void()> hook) { BeforeSurfaceChange = std::move(hook); }
+
+bool RunDragStep(int32_t x, int32_t y, const TDragTurn& turn) {
+  if (!DragState.MouseDown || !Idle.load(std::memory_order_acquire)) return false;
+  // What waited for Idle sees the surface before this step turns it.
+  if (BeforeSurfaceChange) BeforeSurfaceChange();
+  const std::optional<TDragAngles> angles =
+      TakeDragStep(x, y, Idle.load(std::memory_order_acquire), ScreenWidth, ScreenHeight);
+  if (!angles) return false;
+  Idle.store(false, std::memory_order_release);
+
+  RotateScene(turn(*angles));
+  RebuildTurnedPolygonTree();
+
+  Idle.store(true, std::memory_order_release);
+  NeedsRedraw.store(true, std::memory_order_release);
+  return true;
+}
+
+std::vector<TWindowEvent> MergeMotions(const std::vector<TWindowEvent>& events) {
+  std::vector<TWindowEvent> merged;
+  merged.reserve(events.size());
+  // True while the last event kept is a motion that no acted-on event has
+  // followed yet: a further motion replaces it.
+  bool inRun = false;
+  for (const TWindowEvent& event : events) {
+    switch (event.Kind) {
+      case TWindowEvent::TKind::Ignored:
+        break;
+      case TWindowEvent::TKind::Motion:
+        if (inRun) {
+          merged.back() = event;
+        } else {
+          merged.push_back(event);
+          inRun = true;
+        }
+        break;
+      default:
+        merged.push_back(event);
+        inRun = false;
+        break;
+    }
+  }
+  return merged;
 }

@@ -1,14 +1,28 @@
 #pragma once
-/// Mouse-drag state of the drawing window and the integer angle arithmetic
-/// of one drag step. Pure: no SDL or OpenGL, so it is testable headless.
+/// Mouse drags in the drawing window: the drag state, the integer angle
+/// arithmetic of one drag step, the step itself (turn the scene, rebuild the
+/// ordering tree) and the merging of the motion events that one step
+/// handles. No SDL or OpenGL: the window hands in its events and the turn
+/// matrix, so all of it is testable headless.
+
+#include "scene/types.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
 
-/// A mouse button has been pressed in the drawing window and not released.
-extern bool MouseDown;
-/// Window position of the last processed button press or drag step.
-extern int32_t LastMouseX, LastMouseY;
+/// The drag's mouse state, one for the drawing window.
+struct TDragState {
+  /// A mouse button has been pressed in the drawing window and not released.
+  bool MouseDown = false;
+  /// Window position of the last processed button press or drag step.
+  int32_t LastMouseX = 0;
+  int32_t LastMouseY = 0;
+};
+
+/// The drawing window's drag state.
+extern TDragState DragState;
 
 /// Degrees that a drag of Delta pixels turns in a window Size pixels long:
 /// (Delta * 180) in 32-bit integers, then divided in double precision.
@@ -32,3 +46,43 @@ std::optional<TDragAngles> TakeDragStep(int32_t x, int32_t y, bool idle,
                                         int32_t width, int32_t height);
 /// Puts the drag state back to its start values (for tests).
 void ResetDragState();
+
+/// Sets what runs right before a drag step changes the surface, while Idle
+/// is still true (the program writes the saves that waited for Idle, so
+/// that they hold the surface as it was chosen). Empty: nothing runs.
+void SetBeforeSurfaceChange(std::function<void()> hook);
+
+/// The modelview matrix of a turn by the step's angles, as the window's
+/// OpenGL makes it: Rx(AngleX) * Ry(AngleY).
+using TDragTurn = std::function<TMatrix(const TDragAngles&)>;
+
+/// One drag step to window position (X, Y) in a ScreenWidth x ScreenHeight
+/// window: when a button is held and Idle is true, runs the hook set by
+/// SetBeforeSurfaceChange, then (if Idle is still true) holds Idle false,
+/// turns the scene by Turn of the step's angles, rebuilds the ordering tree
+/// and sets Idle and NeedsRedraw. Otherwise the motion is dropped and the
+/// last position stays. True when the scene was turned.
+bool RunDragStep(int32_t x, int32_t y, const TDragTurn& turn);
+
+/// One event of the drawing window as its event loop sees it.
+struct TWindowEvent {
+  enum class TKind {
+    ButtonDown,  // any button, at (X, Y)
+    ButtonUp,    // any button
+    Motion,      // the pointer moved to (X, Y)
+    Expose,      // the window must be drawn again
+    Quit,        // the window was closed
+    Ignored,     // keys, activation, resize, ...: nothing is done
+  };
+  TKind Kind = TKind::Ignored;
+  int32_t X = 0;
+  int32_t Y = 0;
+
+  bool operator==(const TWindowEvent&) const = default;
+};
+
+/// The events as the loop acts on them: every run of motions that no
+/// button, expose or quit event interrupts becomes one motion to the run's
+/// last position (one drag step over the summed motion), and the ignored
+/// events are left out. The order of everything else stays.
+std::vector<TWindowEvent> MergeMotions(const std::vector<TWindowEvent>& events);

@@ -4,7 +4,6 @@
 #include "view/drag_step.h"
 #include "view/draw_gl.h"
 #include "view/polygon_tree.h"
-#include "view/rotation.h"
 
 #include <SDL.h>
 #include <GL/gl.h>
@@ -14,6 +13,7 @@
 #include <iostream>
 #include <stdlib.h>
 #include <unistd.h>
+#include <vector>
 
 SDL_Surface* ScreenSurface = nullptr;
 
@@ -67,31 +67,34 @@ void ClearMultisampling() {
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
 }
 
-/// One drag step to (X, Y): turns the scene by the angles of the motion
-/// and rebuilds the ordering tree, holding Idle false meanwhile.
-void DragStep(int32_t x, int32_t y) {
-  const std::optional<TDragAngles> angles =
-      TakeDragStep(x, y, Idle.load(std::memory_order_acquire), ScreenWidth, ScreenHeight);
-  if (!angles) return;
-  Idle.store(false, std::memory_order_release);
-
-  // M = Rx(angleX) * Ry(angleY): a vertex turns about y first, then about x.
+/// The turn of a drag step as OpenGL makes it: M = Rx(angleX) * Ry(angleY),
+/// so a vertex turns about y first, then about x (the angles in single
+/// precision). The modelview keeps M until the next frame loads the identity.
+TMatrix GLDragTurn(const TDragAngles& angles) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  glRotatef(static_cast<GLfloat>(angles->AngleX), 1.0f, 0.0f, 0.0f);
-  glRotatef(static_cast<GLfloat>(angles->AngleY), 0.0f, 1.0f, 0.0f);
+  glRotatef(static_cast<GLfloat>(angles.AngleX), 1.0f, 0.0f, 0.0f);
+  glRotatef(static_cast<GLfloat>(angles.AngleY), 0.0f, 1.0f, 0.0f);
   GLdouble m[16];
   glGetDoublev(GL_MODELVIEW_MATRIX, m);
   TMatrix rotation;
   for (int c = 0; c < 4; ++c) {
     rotation.Col[c] = {m[4 * c + 0], m[4 * c + 1], m[4 * c + 2], m[4 * c + 3]};
   }
+  return rotation;
+}
 
-  RotateScene(rotation);
-  RebuildTurnedPolygonTree();
-
-  Idle.store(true, std::memory_order_release);
-  NeedsRedraw.store(true, std::memory_order_release);
+/// The event loop's view of an SDL event (coordinates widened to 32 bits).
+TWindowEvent ToWindowEvent(const SDL_Event& event) {
+  using K = TWindowEvent::TKind;
+  switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN: return {K::ButtonDown, event.button.x, event.button.y};
+    case SDL_MOUSEBUTTONUP: return {K::ButtonUp, event.button.x, event.button.y};
+    case SDL_MOUSEMOTION: return {K::Motion, event.motion.x, event.motion.y};
+    case SDL_VIDEOEXPOSE: return {K::Expose};
+    case SDL_QUIT: return {K::Quit};
+    default: return {K::Ignored};
+  }
 }
 
 }  // namespace
@@ -173,25 +176,34 @@ void ShutdownSDL() {
 void ProcessSDLEvents() {
   // Before the window is opened there is no event queue to drain.
   if (ScreenSurface == nullptr) return;
+  std::vector<TWindowEvent> waiting;
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
-    switch (event.type) {
-      case SDL_MOUSEBUTTONDOWN:
-        PressMouseButton(event.button.x, event.button.y);
-        break;
-      case SDL_MOUSEBUTTONUP:
-        ReleaseMouseButton();
-        break;
-      case SDL_MOUSEMOTION:
-        DragStep(event.motion.x, event.motion.y);
-        break;
-      case SDL_VIDEOEXPOSE:
-        NeedsRedraw.store(true, std::memory_order_release);
-        break;
-      case SDL_QUIT:
-        ShutdownSDL();
-      default:
-        break;
+  for (;;) {
+    // Everything waiting now, with each run of motions merged into one drag
+    // step: motions that come while a slow step runs wait for the next
+    // round and become one step again, so they never pile up.
+    waiting.clear();
+    while (SDL_PollEvent(&event)) waiting.push_back(ToWindowEvent(event));
+    if (waiting.empty()) return;
+    for (const TWindowEvent& e : MergeMotions(waiting)) {
+      switch (e.Kind) {
+        case TWindowEvent::TKind::ButtonDown:
+          PressMouseButton(e.X, e.Y);
+          break;
+        case TWindowEvent::TKind::ButtonUp:
+          ReleaseMouseButton();
+          break;
+        case TWindowEvent::TKind::Motion:
+          RunDragStep(e.X, e.Y, GLDragTurn);
+          break;
+        case TWindowEvent::TKind::Expose:
+          NeedsRedraw.store(true, std::memory_order_release);
+          break;
+        case TWindowEvent::TKind::Quit:
+          ShutdownSDL();
+        case TWindowEvent::TKind::Ignored:
+          break;
+      }
     }
   }
 }

@@ -23,8 +23,10 @@ void InitSDL(int32_t samples);
 /// code 0, also while a worker computes. Safe before any window exists.
 [[noreturn]] void ShutdownSDL();
 
-/// Handles every waiting event of the drawing window: drags turn the
-/// surface, exposure requests a frame, closing the window ends the program.
+/// Handles every waiting event of the drawing window until none waits:
+/// drags turn the surface (each run of motion events is one drag step to
+/// its last position), exposure requests a frame, closing the window ends
+/// the program.
 void ProcessSDLEvents();
 
 /// The drawing part of the main window's 40 ms timer tick: draws a frame if

@@ -5,6 +5,7 @@
 #include "formats/file_errors.h"
 #include "formats/polygon_text_file.h"
 #include "tests/unit/formats/file_test_support.h"
+#include "view/drag_step.h"
 #include "view/view_commands.h"
 
 namespace {
@@ -13,6 +14,8 @@ class TickJobs : public FileTest {
 protected:
   ~TickJobs() override {
     SetWorkerStarter(nullptr);
+    SetBeforeSurfaceChange(nullptr);
+    ResetDragState();
     ClearPendingSaves();
   }
   void Save(const std::string& name) {
@@ -55,6 +58,40 @@ TEST_F(TickJobs, SavesThenRecolourThenFailureDialog) {
   // Nothing is done twice.
   RunTickJobs();
   EXPECT_EQ(fake_.Errors.size(), 2u);
+}
+
+// A computation can end after the tick's jobs ran and before its drag steps:
+// a save that waited for it must still write the surface the computation
+// left, not the one the drag step turns.
+TEST_F(TickJobs, ASaveWaitingWhenADragStepComesWritesTheUnturnedSurface) {
+  WritePendingSavesBeforeDragSteps();
+  TPolygon p;
+  p.Vertices = {{10, 0, 0}, {0, 10, 0}, {0, 0, 10}};
+  Polygons = {p};
+  Idle.store(false);
+  const std::string file = dir_.File("vor_dem_drehen.txt");
+  Save(file);
+  RunTickJobs();  // still busy: the save waits
+  ASSERT_TRUE(SavePending());
+
+  Idle.store(true);  // the worker ends
+  PressMouseButton(0, 0);
+  // A quarter turn about the vertical axis: (x, y, z) -> (z, y, -x).
+  const auto quarterTurn = [](const TDragAngles&) {
+    TMatrix m;
+    m.Col[0] = {0, 0, -1, 0};
+    m.Col[1] = {0, 1, 0, 0};
+    m.Col[2] = {1, 0, 0, 0};
+    m.Col[3] = {0, 0, 0, 1};
+    return m;
+  };
+  ASSERT_TRUE(RunDragStep(ScreenWidth / 2, 0, quarterTurn));
+  RunTickJobs();  // the next tick
+
+  EXPECT_FALSE(SavePending());
+  EXPECT_EQ(ReadBytes(file), PolygonTextLine(p) + "\n");
+  EXPECT_EQ(Polygons[0].Vertices[0].Z, -10.0) << "the drag step turned the surface";
+  EXPECT_TRUE(fake_.Errors.empty());
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 
 #include <csignal>
 #include <functional>
+#include <ostream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -22,6 +25,20 @@ mode_t ModeOf(const std::string& path) {
 
 size_t EntriesIn(const fs::path& dir) {
   return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+/// Runs Body in a child process as an ordinary user (root may write
+/// anything); its exit code, or -1 when it did not exit.
+int AsOrdinaryUser(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(99);
+    _exit(body());
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 TEST(AtomicFile, NewFileGetsUmaskedModeAndNoTempStays) {
@@ -131,6 +148,149 @@ TEST(AtomicFile, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
   EXPECT_EQ(ReadBytes(target), "new");
 }
 
+/// How a save reaches its file through symbolic links.
+struct TLinkCase {
+  const char* Name;
+  /// Makes the links in Dir and returns the name the save is given.
+  std::function<std::string(const TTempDir&)> Make;
+  /// Where the bytes must land (relative to Dir); empty when the save fails.
+  const char* Lands;
+};
+
+void PrintTo(const TLinkCase& c, std::ostream* os) { *os << c.Name; }
+
+class AtomicFileLinks : public testing::TestWithParam<TLinkCase> {
+protected:
+  ~AtomicFileLinks() override { UseUnnamedTempFiles(true); }
+};
+
+TEST_P(AtomicFileLinks, TheLinkStaysAndTheFileItNamesIsWritten) {
+  for (const bool unnamed : {true, false}) {
+    UseUnnamedTempFiles(unnamed);
+    TTempDir dir;
+    fs::create_directory(dir.File("sub"));
+    const std::string name = GetParam().Make(dir);
+    std::vector<std::pair<std::string, fs::path>> linksBefore;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
+      if (entry.is_symlink()) linksBefore.emplace_back(entry.path(), fs::read_symlink(entry.path()));
+
+    TAtomicFile f(name);
+    const bool saved = f.IsOpen() && f.Write("new") && f.Commit();
+
+    const std::string lands = GetParam().Lands;
+    EXPECT_EQ(saved, !lands.empty()) << (unnamed ? "unnamed" : "named");
+    if (!lands.empty()) {
+      EXPECT_EQ(ReadBytes(dir.File(lands)), "new");
+    }
+    // Every link is still the same link, and nothing else came beside them.
+    for (const auto& [link, points] : linksBefore) {
+      EXPECT_TRUE(fs::is_symlink(link)) << link;
+      EXPECT_EQ(fs::read_symlink(link), points) << link;
+    }
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
+      if (!entry.is_symlink() && !entry.is_directory()) ++files;
+    EXPECT_EQ(files, lands.empty() ? 0u : 1u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AtomicFileLinks,
+    testing::Values(
+        TLinkCase{"DanglingRelative",
+                  [](const TTempDir& d) {
+                    fs::create_symlink("sub/neu.kvd", d.File("verweis.kvd"));
+                    return d.File("verweis.kvd");
+                  },
+                  "sub/neu.kvd"},
+        TLinkCase{"DanglingAbsolute",
+                  [](const TTempDir& d) {
+                    fs::create_symlink(d.File("neu.txt"), d.File("verweis.txt"));
+                    return d.File("verweis.txt");
+                  },
+                  "neu.txt"},
+        TLinkCase{"DanglingChainThroughADirectory",
+                  [](const TTempDir& d) {
+                    // A relative link counts from the directory it lives in.
+                    fs::create_symlink("../ende.kvd", d.File("sub/zwei"));
+                    fs::create_symlink("sub/zwei", d.File("eins"));
+                    return d.File("eins");
+                  },
+                  "ende.kvd"},
+        TLinkCase{"DanglingIntoAMissingDirectory",
+                  [](const TTempDir& d) {
+                    fs::create_symlink("fehlt/neu.kvd", d.File("verweis.kvd"));
+                    return d.File("verweis.kvd");
+                  },
+                  ""},
+        TLinkCase{"LoopOfTwo",
+                  [](const TTempDir& d) {
+                    fs::create_symlink("b", d.File("a"));
+                    fs::create_symlink("a", d.File("b"));
+                    return d.File("a");
+                  },
+                  ""},
+        TLinkCase{"LinkToItself",
+                  [](const TTempDir& d) {
+                    fs::create_symlink("selbst", d.File("selbst"));
+                    return d.File("selbst");
+                  },
+                  ""},
+        TLinkCase{"ChainLongerThanTheSystemFollows",
+                  [](const TTempDir& d) {
+                    for (int i = 0; i < 45; ++i) {
+                      const std::string next = std::to_string(i + 1), here = std::to_string(i);
+                      fs::create_symlink(std::string("l").append(next),
+                                         d.File(std::string("l").append(here)));
+                    }
+                    return d.File("l0");
+                  },
+                  ""}),
+    [](const testing::TestParamInfo<TLinkCase>& info) { return std::string(info.param.Name); });
+
+TEST(AtomicFile, InPlaceSaveThatDoesNotFitKeepsTheOldContents) {
+  // A writable file in a directory nobody may write is written in place; a
+  // size limit below the new size must fail before the old bytes change.
+  TTempDir dir;
+  const std::string path = dir.File("frei.kvd");
+  const std::string old(10000, 'o');
+  WriteBytes(path, old);
+  chmod(path.c_str(), 0666);
+  chmod(dir.Path().c_str(), 0555);
+  const int code = AsOrdinaryUser([&] {
+    TFileSizeLimit limit(16384);
+    TAtomicFile f(path);
+    if (!f.IsOpen()) return 2;
+    f.Write(std::string(1 << 20, 'n'));
+    return f.Commit() ? 1 : 0;
+  });
+  chmod(dir.Path().c_str(), 0700);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+}
+
+TEST(AtomicFile, InPlaceSaveShorterAndLongerThanTheOldFile) {
+  TTempDir dir;
+  const std::string path = dir.File("frei.txt");
+  WriteBytes(path, std::string(5000, 'o'));
+  chmod(path.c_str(), 0664);  // the child keeps group 0, so it may write
+  chmod(dir.Path().c_str(), 0555);
+  const int code = AsOrdinaryUser([&] {
+    for (const size_t size : {size_t{3}, size_t{0}, size_t{70000}, size_t{12}}) {
+      TAtomicFile f(path);
+      if (!f.IsOpen() || !f.Write(std::string(size, 'a' + size % 26)) || !f.Commit()) return 1;
+      if (ReadBytes(path) != std::string(size, 'a' + size % 26)) return 2;
+    }
+    return 0;
+  });
+  chmod(dir.Path().c_str(), 0700);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ReadBytes(path), std::string(12, 'a' + 12));
+  EXPECT_EQ(ModeOf(path), 0664u);
+  EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+}
+
 TEST(AtomicFile, StreamWritesCountToo) {
   TTempDir dir;
   const std::string path = dir.File("s.txt");
@@ -140,20 +300,6 @@ TEST(AtomicFile, StreamWritesCountToo) {
   EXPECT_TRUE(f.Good());
   ASSERT_TRUE(f.Commit());
   EXPECT_EQ(ReadBytes(path), "via stream");
-}
-
-/// Runs Body in a child process as an ordinary user (root may write
-/// anything); its exit code, or -1 when it did not exit.
-int AsOrdinaryUser(const std::function<int()>& body) {
-  const pid_t child = fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    if (geteuid() == 0 && setuid(65534) != 0) _exit(99);
-    _exit(body());
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
 }
 
 /// Writes Text to Path through a TAtomicFile: true when committed.
