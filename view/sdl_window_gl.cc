@@ -176,34 +176,31 @@ void ShutdownSDL() {
 void ProcessSDLEvents() {
   // Before the window is opened there is no event queue to drain.
   if (ScreenSurface == nullptr) return;
+  // Everything waiting now, with each run of motions merged into one drag
+  // step. Motions that come while a slow step runs wait for the next tick,
+  // which first draws the turned surface and then merges them into one step
+  // again: they never pile up, and a long drag still shows its progress.
   std::vector<TWindowEvent> waiting;
   SDL_Event event;
-  for (;;) {
-    // Everything waiting now, with each run of motions merged into one drag
-    // step: motions that come while a slow step runs wait for the next
-    // round and become one step again, so they never pile up.
-    waiting.clear();
-    while (SDL_PollEvent(&event)) waiting.push_back(ToWindowEvent(event));
-    if (waiting.empty()) return;
-    for (const TWindowEvent& e : MergeMotions(waiting)) {
-      switch (e.Kind) {
-        case TWindowEvent::TKind::ButtonDown:
-          PressMouseButton(e.X, e.Y);
-          break;
-        case TWindowEvent::TKind::ButtonUp:
-          ReleaseMouseButton();
-          break;
-        case TWindowEvent::TKind::Motion:
-          RunDragStep(e.X, e.Y, GLDragTurn);
-          break;
-        case TWindowEvent::TKind::Expose:
-          NeedsRedraw.store(true, std::memory_order_release);
-          break;
-        case TWindowEvent::TKind::Quit:
-          ShutdownSDL();
-        case TWindowEvent::TKind::Ignored:
-          break;
-      }
+  while (SDL_PollEvent(&event)) waiting.push_back(ToWindowEvent(event));
+  for (const TWindowEvent& e : MergeMotions(waiting)) {
+    switch (e.Kind) {
+      case TWindowEvent::TKind::ButtonDown:
+        PressMouseButton(e.X, e.Y);
+        break;
+      case TWindowEvent::TKind::ButtonUp:
+        ReleaseMouseButton();
+        break;
+      case TWindowEvent::TKind::Motion:
+        RunDragStep(e.X, e.Y, GLDragTurn);
+        break;
+      case TWindowEvent::TKind::Expose:
+        NeedsRedraw.store(true, std::memory_order_release);
+        break;
+      case TWindowEvent::TKind::Quit:
+        ShutdownSDL();
+      case TWindowEvent::TKind::Ignored:
+        break;
     }
   }
 }

@@ -23,8 +23,8 @@ void InitSDL(int32_t samples);
 /// code 0, also while a worker computes. Safe before any window exists.
 [[noreturn]] void ShutdownSDL();
 
-/// Handles every waiting event of the drawing window until none waits:
-/// drags turn the surface (each run of motion events is one drag step to
+/// Handles the events that wait in the drawing window's queue (those that
+/// come meanwhile wait for the next tick): drags turn the surface (each run of motion events is one drag step to
 /// its last position), exposure requests a frame, closing the window ends
 /// the program.
 void ProcessSDLEvents();
