@@ -88,6 +88,36 @@ TPolygonList IdenticalTriangles(int count) {
   return TPolygonList(static_cast<std::size_t>(count), t);
 }
 
+/// Count small triangles scattered through a box of 1000, few of which
+/// cross: a list of this size whose tree fits the budget.
+TPolygonList ScatteredTriangles(int count) {
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> centre(-500, 500), offset(-1, 1);
+  TPolygonList list;
+  list.reserve(static_cast<std::size_t>(count));
+  for (int k = 0; k < count; ++k) {
+    const TVertex c{centre(rng), centre(rng), centre(rng)};
+    TVertexList v;
+    for (int m = 0; m < 3; ++m) v.push_back({c.X + offset(rng), c.Y + offset(rng), c.Z + offset(rng)});
+    list.push_back(PolygonOf(std::move(v)));
+  }
+  return list;
+}
+
+/// Ten parallel polygons of 1.25 million vertices each, none cut.
+TPolygonList ParallelHugePolygons() {
+  constexpr int kCorners = 1250000;
+  TPolygonList list;
+  for (int k = 0; k < 10; ++k) {
+    const double z = k;
+    TVertexList v = {{0, 0, z}, {20, 0, z}, {20, 20, z}};
+    v.reserve(kCorners);
+    for (int m = 0; m + 3 < kCorners; ++m) v.push_back({20.0 * (kCorners - 4 - m) / (kCorners - 4), 20, z});
+    list.push_back(PolygonOf(std::move(v)));
+  }
+  return list;
+}
+
 /// One input of the bench.
 struct TCase {
   std::string Name;
@@ -101,6 +131,8 @@ std::vector<TCase> Cases() {
       {"squares20000+triangles1000", [] { return StackedSquaresAndTriangles(20000, 1000); }},
       {"squares199000+triangles1000", [] { return StackedSquaresAndTriangles(199000, 1000); }},
       {"parallel100gons20000", [] { return ParallelHundredGons(20000); }},
+      {"parallel1250000gons10", [] { return ParallelHugePolygons(); }},
+      {"scattered200000", [] { return ScatteredTriangles(200000); }},
       {"identical100000", [] { return IdenticalTriangles(100000); }},
       {"identical1000000", [] { return IdenticalTriangles(1000000); }},
       {"identical10000000", [] { return IdenticalTriangles(10000000); }, true},

@@ -307,8 +307,10 @@ TTreeBuild BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root, TPlaneTo
   return build;
 }
 
-void BuildDepthOrder(const TPolygonList& polygons, TPolygonTree& root) {
-  // (depth, index) pairs: sorting them puts equal depths in list order.
+namespace {
+/// The polygons of at least three vertices as (depth, index) pairs, far to
+/// near: sorting the pairs puts equal depths in list order.
+std::vector<std::pair<double, int32_t>> DepthOrder(const TPolygonList& polygons) {
   std::vector<std::pair<double, int32_t>> order;
   for (std::size_t i = 0; i < polygons.size(); ++i) {
     if (polygons[i].Vertices.size() < kMinTreeVertices) continue;
@@ -319,9 +321,34 @@ void BuildDepthOrder(const TPolygonList& polygons, TPolygonTree& root) {
     order.emplace_back(z, static_cast<int32_t>(i));
   }
   std::sort(order.begin(), order.end());
+  return order;
+}
+
+/// Gives the nodes of Root, a chain of Front links, the polygons of the
+/// depth order of polygons in turn, so that a turned list is reordered
+/// without freeing and making a node per polygon. False, with Root as it
+/// was, when Root is not such a chain of as many nodes.
+bool ReorderDepthChain(const TPolygonList& polygons, TPolygonTree& root) {
+  std::size_t length = 0;
+  for (const TPolygonTreeContent* node = root.get(); node; node = node->Front.get()) {
+    if (node->Back) return false;
+    ++length;
+  }
+  const std::vector<std::pair<double, int32_t>> order = DepthOrder(polygons);
+  if (order.size() != length || length == 0) return false;
+  TPolygonTreeContent* node = root.get();
+  for (const auto& [z, index] : order) {
+    node->Index = index;
+    node = node->Front.get();
+  }
+  return true;
+}
+}  // namespace
+
+void BuildDepthOrder(const TPolygonList& polygons, TPolygonTree& root) {
   // Far to near is the walk's order along Front links.
   TPolygonTree* link = &root;
-  for (const auto& [z, index] : order) {
+  for (const auto& [z, index] : DepthOrder(polygons)) {
     *link = std::make_unique<TPolygonTreeContent>();
     (*link)->Index = index;
     link = &(*link)->Front;
@@ -360,12 +387,14 @@ void RebuildTurnedPolygonTree() {
     RebuildPolygonTree();
     return;
   }
-  FreePolygonTree(PolygonTree);
   if (PolygonTreeMemory.DepthOrdered) {
     PolygonTreeMemory.Work = 0;
+    if (ReorderDepthChain(Polygons, PolygonTree)) return;
+    FreePolygonTree(PolygonTree);
     BuildDepthOrder(Polygons, PolygonTree);
     return;
   }
+  FreePolygonTree(PolygonTree);
   BuildRemembered(PolygonTreeMemory.Tolerance);
 }
 

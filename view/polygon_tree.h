@@ -48,8 +48,8 @@ std::size_t CutLimit(std::size_t count);
 std::size_t MostPieces(std::size_t count, std::size_t cap);
 
 /// Vertex side tests one rebuild may make, its passes together (a cut
-/// counts one per vertex of the cut polygon): a few tenths of a second
-/// here. Computed surfaces need well under a tenth of it; a list whose tree
+/// counts as its vertices and a fixed cost): under a second, often a few
+/// tenths, here. Computed surfaces need under a tenth of it; a list whose tree
 /// would need more (stacked parallel polygons make the tree a chain, so its
 /// cost grows with the square of their number) is ordered by depth instead.
 inline constexpr std::uint64_t kSideTestBudget = 100'000'000;
@@ -127,8 +127,8 @@ void RebuildPolygonTree();
 /// with them at once, so that turning it cannot add pieces cut along
 /// rounding noise; one whose last build ran out of work is put in depth
 /// order at once, since a turn changes no polygon's side of another's plane
-/// and so not the work either. With no surface remembered, the same as
-/// RebuildPolygonTree.
+/// and so not the work either (the chain's nodes are reused). With no
+/// surface remembered, the same as RebuildPolygonTree.
 void RebuildTurnedPolygonTree();
 
 /// Calls Visit with the polygon index of every node, far to near (Back
