@@ -16,7 +16,10 @@ inline constexpr double kSideTolerance = 1e-6;
 
 /// How many unit roundoffs of the coordinates a vertex may have gathered
 /// (rotations, cuts of this and earlier builds) and still count as lying in
-/// a plane it was made in.
+/// a plane it was made in. A turn or a cut adds a few roundoffs, and over a
+/// drag they add up like a random walk, so 256 covers thousands of steps;
+/// it is still only 6e-14 of the coordinates' size, far below the distance
+/// from a plane of any vertex that really lies off it.
 inline constexpr double kRoundingSlack = 256;
 
 /// The plane through a node polygon's first vertex with its stored normal.

@@ -252,7 +252,7 @@ bool IntersectEdgeWithLine(const TVertex& v, const TVertex& e, const TVertex& p,
 }
 
 int32_t SplitPolygon(TPolygonList& polygons, int32_t i, const TPolygon& b,
-                     TPlaneTolerance tolerance) {
+                     TPlaneTolerance tolerance, TVertexList* replaced) {
   // B may live in polygons: take what is needed of it before anything moves.
   const TVertex b0 = b.Vertices[0];
   const TVertex nb = b.Normal;
@@ -284,6 +284,7 @@ int32_t SplitPolygon(TPolygonList& polygons, int32_t i, const TPolygon& b,
   // Appended first: if that runs out of memory, nothing has changed. The
   // append may move the list, so v is not used after it.
   polygons.push_back(std::move(piece));
+  if (replaced) *replaced = std::move(polygons[i].Vertices);
   polygons[i].Vertices = std::move(cut.Remainder);
   return kSplitMade;
 }

@@ -71,6 +71,9 @@ enum class TPlaneTolerance {
 /// sides of the vertices as the ordering tree's side tests see them, and a
 /// polygon with an edge or width below rounding is not cut. Either way a
 /// cut whose part would be the polygon itself is not made. With Fixed, the
-/// cut always runs along the line.
+/// cut always runs along the line. When Replaced is given, a cut hands it
+/// polygons[i]'s former vertex list instead of freeing it (for a build that
+/// may have to undo its cuts, without copying every list it might cut).
 int32_t SplitPolygon(TPolygonList& polygons, int32_t i, const TPolygon& b,
-                     TPlaneTolerance tolerance = TPlaneTolerance::RoundingAware);
+                     TPlaneTolerance tolerance = TPlaneTolerance::RoundingAware,
+                     TVertexList* replaced = nullptr);

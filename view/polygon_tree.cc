@@ -4,9 +4,12 @@
 #include "view/polygon_split.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <memory>
-#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -14,34 +17,35 @@ namespace {
 /// Smallest vertex count a polygon needs to enter the tree.
 constexpr std::size_t kMinTreeVertices = 3;
 
-/// Which sides of B's plane A's vertices allow, within SideTolerance.
-struct TSides {
-  bool InFront = true;  // no vertex farther than the tolerance behind
-  bool Behind = true;   // no vertex farther than the tolerance in front
+/// Which sides of B's plane A's vertices leave A on, within SideTolerance;
+/// both hold for a polygon in the plane, neither for one that crosses it.
+struct TSidesAllowed {
+  bool FrontAllowed = true;  // no vertex farther than the tolerance behind
+  bool BehindAllowed = true;  // no vertex farther than the tolerance in front
 };
 
 /// Scans A's vertices against a node plane; Size is VerticesSize of A.
-TSides ScanSides(const TPolygon& a, double size, const TNodePlane& plane,
-                 TPlaneTolerance tolerance) {
+TSidesAllowed ScanSides(const TPolygon& a, double size, const TNodePlane& plane,
+                        TPlaneTolerance tolerance) {
   const double bound = tolerance == TPlaneTolerance::Fixed ? kSideTolerance
                                                             : SideToleranceBound(plane, size);
-  TSides sides;
+  TSidesAllowed sides;
   if (bound == kSideTolerance) {
     // Rounding stays below the fixed tolerance for every vertex: the plain
     // test, as SideOf would decide it.
     for (const TVertex& v : a.Vertices) {
       const double d = PlaneDistance(plane, v);
-      if (d < -kSideTolerance) sides.InFront = false;
-      if (d > kSideTolerance) sides.Behind = false;
-      if (!sides.InFront && !sides.Behind) break;
+      if (d < -kSideTolerance) sides.FrontAllowed = false;
+      if (d > kSideTolerance) sides.BehindAllowed = false;
+      if (!sides.FrontAllowed && !sides.BehindAllowed) break;
     }
     return sides;
   }
   for (const TVertex& v : a.Vertices) {
     const int side = SideOf(plane, v, PlaneDistance(plane, v), bound);
-    if (side < 0) sides.InFront = false;
-    if (side > 0) sides.Behind = false;
-    if (!sides.InFront && !sides.Behind) break;
+    if (side < 0) sides.FrontAllowed = false;
+    if (side > 0) sides.BehindAllowed = false;
+    if (!sides.FrontAllowed && !sides.BehindAllowed) break;
   }
   return sides;
 }
@@ -62,9 +66,8 @@ class TNodePlanes {
   std::vector<TNodePlane> Planes_;
 };
 
-/// Whether the centroid of A's vertices lies behind the plane (a polygon
-/// that crosses it and may not be cut goes to that side).
-bool CentroidBehind(const TPolygon& a, const TNodePlane& plane) {
+/// The centroid of A's vertices (A has at least one).
+TVertex Centroid(const TPolygon& a) {
   TVertex c;
   for (const TVertex& v : a.Vertices) {
     c.X += v.X;
@@ -72,8 +75,13 @@ bool CentroidBehind(const TPolygon& a, const TNodePlane& plane) {
     c.Z += v.Z;
   }
   const double k = 1.0 / static_cast<double>(a.Vertices.size());
-  c = {c.X * k, c.Y * k, c.Z * k};
-  return PlaneDistance(plane, c) < 0;
+  return {c.X * k, c.Y * k, c.Z * k};
+}
+
+/// Whether the centroid of A's vertices lies behind the plane (a polygon
+/// that crosses it and may not be cut goes to that side).
+bool CentroidBehind(const TPolygon& a, const TNodePlane& plane) {
+  return PlaneDistance(plane, Centroid(a)) < 0;
 }
 
 /// A new leaf for polygon Index, its plane made.
@@ -84,11 +92,67 @@ TPolygonTree MakeNode(const TPolygonList& polygons, std::size_t index, TNodePlan
   return node;
 }
 
+/// What a cut counts for in side tests beyond its vertices: it makes two
+/// vertex lists and a polygon, may move the whole list to append it, and
+/// takes about as long as this many side tests of a tree walk.
+constexpr std::size_t kCutWork = 256;
+
+/// The vertex side tests a build may still make.
+class TWork {
+ public:
+  explicit TWork(std::uint64_t budget) : Left_(budget) {}
+  /// Takes Count tests from what is left; false (and nothing taken) when
+  /// fewer are left.
+  bool Spend(std::size_t count) {
+    if (count > Left_) return false;
+    Left_ -= count;
+    return true;
+  }
+  /// What is left.
+  std::uint64_t Left() const { return Left_; }
+
+ private:
+  std::uint64_t Left_;
+};
+
+/// The vertex lists that a build's cuts replaced, of the polygons it started
+/// with, so that a build that gives up can be undone. Only a polygon that
+/// is cut is kept, and its old list is moved here, not copied.
+class TCutUndo {
+ public:
+  explicit TCutUndo(std::size_t count) : Count_(count) {}
+  /// Where the cut about to be made of polygons[i] may leave i's old list:
+  /// null for a piece, or for a polygon whose first list is kept already.
+  TVertexList* SlotFor(std::size_t i) {
+    if (i >= Count_) return nullptr;
+    // A cut polygon is inserted again at once, so its cuts come one after
+    // another and only the last kept index can be i.
+    if (!Kept_.empty() && Kept_.back().first == i) return nullptr;
+    Kept_.emplace_back(i, TVertexList());
+    return &Kept_.back().second;
+  }
+  /// Drops a slot that SlotFor gave and no cut filled.
+  void Unused(std::size_t i) {
+    if (!Kept_.empty() && Kept_.back().first == i && Kept_.back().second.empty()) Kept_.pop_back();
+  }
+  /// Drops the appended pieces and gives the cut polygons their vertices back.
+  void Restore(TPolygonList& polygons) {
+    polygons.resize(Count_);
+    for (auto& [i, vertices] : Kept_) polygons[i].Vertices = std::move(vertices);
+    Kept_.clear();
+  }
+
+ private:
+  std::size_t Count_;
+  std::vector<std::pair<std::size_t, TVertexList>> Kept_;
+};
+
 /// How inserting one polygon ended.
 enum class TInsert {
   Done,       // attached, or left out of the tree
   Cut,        // cut: polygons[i] holds the remainder, to be inserted again
   OverLimit,  // a cut was needed but the build may make no more (Fixed only)
+  OutOfWork,  // the side tests the build may make are spent
 };
 
 /// Inserts polygons[i] below Root, cutting it where it crosses a node plane
@@ -96,26 +160,33 @@ enum class TInsert {
 /// polygon whole on the side of its centroid; a fixed-tolerance build gives
 /// up instead.
 TInsert InsertPolygon(TPolygonList& polygons, std::size_t i, TPolygonTreeContent& root,
-                      TNodePlanes& planes, bool mayCut, TPlaneTolerance tolerance) {
+                      TNodePlanes& planes, bool mayCut, TPlaneTolerance tolerance, TWork& work,
+                      TCutUndo& undo) {
+  const std::size_t n = polygons[i].Vertices.size();
+  if (!work.Spend(n)) return TInsert::OutOfWork;
   const double size = VerticesSize(polygons[i].Vertices);
   TPolygonTreeContent* cur = &root;
   for (;;) {
+    if (!work.Spend(n)) return TInsert::OutOfWork;
     // Reached through indices only: a cut appends to polygons.
     const TPolygon& a = polygons[i];
     const TNodePlane& plane = planes[cur->Index];
-    const TSides sides = ScanSides(a, size, plane, tolerance);
+    const TSidesAllowed sides = ScanSides(a, size, plane, tolerance);
     TPolygonTree* next = nullptr;
-    if (sides.InFront) {
+    if (sides.FrontAllowed) {
       next = &cur->Front;
-    } else if (sides.Behind) {
+    } else if (sides.BehindAllowed) {
       next = &cur->Back;
     } else if (!mayCut) {
       if (tolerance == TPlaneTolerance::Fixed) return TInsert::OverLimit;
       next = CentroidBehind(a, plane) ? &cur->Back : &cur->Front;
     } else {
-      const int32_t r =
-          SplitPolygon(polygons, static_cast<int32_t>(i), polygons[cur->Index], tolerance);
+      if (!work.Spend(n + kCutWork)) return TInsert::OutOfWork;
+      TVertexList* slot = undo.SlotFor(i);
+      const int32_t r = SplitPolygon(polygons, static_cast<int32_t>(i), polygons[cur->Index],
+                                     tolerance, slot);
       if (r == kSplitMade) return TInsert::Cut;
+      if (slot) undo.Unused(i);
       if (r == kSplitRemainderTooSmall) return TInsert::Done;  // stays out of the tree
       next = &cur->Back;                                       // crosses, but uncut
     }
@@ -127,39 +198,22 @@ TInsert InsertPolygon(TPolygonList& polygons, std::size_t i, TPolygonTreeContent
   }
 }
 
-/// The vertex lists that a build had before it cut them, for the polygons
-/// it started with, so that a build that gives up can be undone.
-class TCutUndo {
- public:
-  explicit TCutUndo(std::size_t count) : Count_(count) {}
-  /// Keeps polygons[i]'s vertices, unless kept already or I is a piece.
-  void Keep(const TPolygonList& polygons, std::size_t i) {
-    if (i >= Count_) return;
-    if (Kept_.empty()) Kept_.resize(Count_);
-    if (!Kept_[i]) Kept_[i] = polygons[i].Vertices;
-  }
-  /// Drops the appended pieces and gives the cut polygons their vertices back.
-  void Restore(TPolygonList& polygons) {
-    polygons.resize(Count_);
-    for (std::size_t i = 0; i < Kept_.size(); ++i) {
-      if (Kept_[i]) polygons[i].Vertices = std::move(*Kept_[i]);
-    }
-  }
-
- private:
-  std::size_t Count_;
-  std::vector<std::optional<TVertexList>> Kept_;
+/// How one pass of a build ended.
+enum class TPass {
+  Built,      // the tree is complete
+  OverLimit,  // a fixed-tolerance pass needed a cut past its limit
+  OutOfWork,  // the work ran out
 };
 
-/// One build over polygons into the empty Root with the given tolerance,
-/// cutting while the list is shorter than CutLimit. False when a
-/// fixed-tolerance build reached it and still needed a cut; Root and
-/// polygons are then as that build left them.
-bool BuildWith(TPolygonList& polygons, TPolygonTree& root, TPlaneTolerance tolerance,
-               std::size_t cutLimit, TCutUndo* undo) {
+/// One pass over polygons into the empty Root with the given tolerance,
+/// cutting while the list is shorter than CutLimit. Unless it is Built,
+/// Root and polygons are as the pass left them, and Undo can restore the
+/// polygons.
+TPass BuildWith(TPolygonList& polygons, TPolygonTree& root, TPlaneTolerance tolerance,
+                std::size_t cutLimit, TWork& work, TCutUndo& undo) {
   std::size_t i = 0;
   while (i < polygons.size() && polygons[i].Vertices.size() < kMinTreeVertices) ++i;
-  if (i == polygons.size()) return true;
+  if (i == polygons.size()) return TPass::Built;
   TNodePlanes planes;
   root = MakeNode(polygons, i, planes);
   // The length is read anew for every insertion: cut-off pieces are appended
@@ -169,30 +223,32 @@ bool BuildWith(TPolygonList& polygons, TPolygonTree& root, TPlaneTolerance toler
       ++i;
       continue;
     }
-    if (undo) undo->Keep(polygons, i);
-    switch (InsertPolygon(polygons, i, *root, planes, polygons.size() < cutLimit, tolerance)) {
+    switch (InsertPolygon(polygons, i, *root, planes, polygons.size() < cutLimit, tolerance, work,
+                          undo)) {
       case TInsert::Done:
         ++i;
         break;
       case TInsert::Cut:
         break;
       case TInsert::OverLimit:
-        return false;
+        return TPass::OverLimit;
+      case TInsert::OutOfWork:
+        return TPass::OutOfWork;
     }
   }
-  return true;
+  return TPass::Built;
 }
 
 }  // namespace
 
 bool PolygonInFront(const TPolygon& a, const TPolygon& b) {
   return ScanSides(a, VerticesSize(a.Vertices), NodePlaneOf(b), TPlaneTolerance::RoundingAware)
-      .InFront;
+      .FrontAllowed;
 }
 
 bool PolygonBehind(const TPolygon& a, const TPolygon& b) {
   return ScanSides(a, VerticesSize(a.Vertices), NodePlaneOf(b), TPlaneTolerance::RoundingAware)
-      .Behind;
+      .BehindAllowed;
 }
 
 std::size_t CutLimit(std::size_t count) {
@@ -208,51 +264,138 @@ std::size_t MostPieces(std::size_t count, std::size_t cap) {
   return most < cap ? most : cap;
 }
 
-TPlaneTolerance BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root,
-                                 TPlaneTolerance first, std::size_t surfaceCount) {
+TTreeBuild BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root, TPlaneTolerance first,
+                            std::size_t surfaceCount, std::uint64_t budget) {
   const std::size_t cutLimit = CutLimit(polygons.size());
+  TWork work(budget);
+  TTreeBuild build;
+  auto spent = [&] { return budget - work.Left(); };
+  TCutUndo undo(polygons.size());
   if (first == TPlaneTolerance::Fixed) {
     // Every surface that this build orders within its budget is cut and
     // ordered exactly as it always was.
     const std::size_t fixedLimit = std::min(
         MostPieces(surfaceCount, cutLimit),
         kFixedPiecesPerPolygon * surfaceCount + kFixedExtraPieces);
-    TCutUndo undo(polygons.size());
-    if (BuildWith(polygons, root, TPlaneTolerance::Fixed, fixedLimit, &undo))
-      return TPlaneTolerance::Fixed;
-    // It would cut past its budget, which only happens where rounding noise
-    // decides the cuts: start again from the polygons as they came, telling
-    // rounding from real crossings.
+    const TPass pass = BuildWith(polygons, root, TPlaneTolerance::Fixed, fixedLimit, work, undo);
+    if (pass == TPass::Built) {
+      build.Work = spent();
+      return build;
+    }
+    // Either it ran out of work, or it would cut past its budget, which
+    // only happens where rounding noise decides the cuts: start again from
+    // the polygons as they came, telling rounding from real crossings, with
+    // what is left of the work.
     FreePolygonTree(root);
     undo.Restore(polygons);
+    if (pass == TPass::OutOfWork) {
+      BuildDepthOrder(polygons, root);
+      build.DepthOrdered = true;
+      build.Work = spent();
+      return build;
+    }
   }
-  BuildWith(polygons, root, TPlaneTolerance::RoundingAware, cutLimit, nullptr);
-  return TPlaneTolerance::RoundingAware;
+  build.Tolerance = TPlaneTolerance::RoundingAware;
+  if (BuildWith(polygons, root, TPlaneTolerance::RoundingAware, cutLimit, work, undo) !=
+      TPass::Built) {
+    FreePolygonTree(root);
+    undo.Restore(polygons);
+    BuildDepthOrder(polygons, root);
+    build.DepthOrdered = true;
+  }
+  build.Work = spent();
+  return build;
+}
+
+namespace {
+/// The polygons of at least three vertices as (depth, index) pairs, far to
+/// near: sorting the pairs puts equal depths in list order.
+std::vector<std::pair<double, int32_t>> DepthOrder(const TPolygonList& polygons) {
+  std::vector<std::pair<double, int32_t>> order;
+  for (std::size_t i = 0; i < polygons.size(); ++i) {
+    if (polygons[i].Vertices.size() < kMinTreeVertices) continue;
+    double z = Centroid(polygons[i]).Z;
+    // A depth that is not a number would break the sort's ordering: such a
+    // polygon is drawn first.
+    if (std::isnan(z)) z = -std::numeric_limits<double>::infinity();
+    order.emplace_back(z, static_cast<int32_t>(i));
+  }
+  std::sort(order.begin(), order.end());
+  return order;
+}
+
+/// Gives the nodes of Root, a chain of Front links, the polygons of the
+/// depth order of polygons in turn, so that a turned list is reordered
+/// without freeing and making a node per polygon. False, with Root as it
+/// was, when Root is not such a chain of as many nodes.
+bool ReorderDepthChain(const TPolygonList& polygons, TPolygonTree& root) {
+  std::size_t length = 0;
+  for (const TPolygonTreeContent* node = root.get(); node; node = node->Front.get()) {
+    if (node->Back) return false;
+    ++length;
+  }
+  const std::vector<std::pair<double, int32_t>> order = DepthOrder(polygons);
+  if (order.size() != length || length == 0) return false;
+  TPolygonTreeContent* node = root.get();
+  for (const auto& [z, index] : order) {
+    node->Index = index;
+    node = node->Front.get();
+  }
+  return true;
+}
+}  // namespace
+
+void BuildDepthOrder(const TPolygonList& polygons, TPolygonTree& root) {
+  // Far to near is the walk's order along Front links.
+  TPolygonTree* link = &root;
+  for (const auto& [z, index] : DepthOrder(polygons)) {
+    *link = std::make_unique<TPolygonTreeContent>();
+    (*link)->Index = index;
+    link = &(*link)->Front;
+  }
 }
 
 void FreePolygonTree(TPolygonTree& node) { node.reset(); }
 
 void FreePolygonTree() { FreePolygonTree(PolygonTree); }
 
+TPolygonTreeMemory PolygonTreeMemory;
+
+void ResetPolygonTreeMemory() { PolygonTreeMemory = TPolygonTreeMemory(); }
+
 namespace {
-/// The tolerance the last build over the program-wide Polygons ended with,
-/// and how many polygons the surface had before its first build. Belong,
-/// like Polygons, to whoever holds Idle false.
-TPlaneTolerance PolygonTreeTolerance = TPlaneTolerance::Fixed;
-std::size_t SurfacePolygonCount = 0;
+/// Builds the program-wide tree over Polygons starting with First, and
+/// remembers how it ended.
+void BuildRemembered(TPlaneTolerance first) {
+  const TTreeBuild build =
+      BuildPolygonTree(Polygons, PolygonTree, first, PolygonTreeMemory.SurfaceCount);
+  PolygonTreeMemory.Tolerance = build.Tolerance;
+  PolygonTreeMemory.DepthOrdered = build.DepthOrdered;
+  PolygonTreeMemory.Work = build.Work;
+}
 }  // namespace
 
 void RebuildPolygonTree() {
   FreePolygonTree(PolygonTree);
-  SurfacePolygonCount = Polygons.size();
-  PolygonTreeTolerance =
-      BuildPolygonTree(Polygons, PolygonTree, TPlaneTolerance::Fixed, SurfacePolygonCount);
+  PolygonTreeMemory = TPolygonTreeMemory();
+  PolygonTreeMemory.SurfaceCount = Polygons.size();
+  BuildRemembered(TPlaneTolerance::Fixed);
 }
 
 void RebuildTurnedPolygonTree() {
+  if (PolygonTreeMemory.SurfaceCount == 0) {
+    RebuildPolygonTree();
+    return;
+  }
+  if (PolygonTreeMemory.DepthOrdered) {
+    PolygonTreeMemory.Work = 0;
+    if (ReorderDepthChain(Polygons, PolygonTree)) return;
+    FreePolygonTree(PolygonTree);
+    BuildDepthOrder(Polygons, PolygonTree);
+    return;
+  }
   FreePolygonTree(PolygonTree);
-  PolygonTreeTolerance =
-      BuildPolygonTree(Polygons, PolygonTree, PolygonTreeTolerance, SurfacePolygonCount);
+  BuildRemembered(PolygonTreeMemory.Tolerance);
 }
 
 void WalkPolygonTree(const TPolygonTree& root, const std::function<void(int32_t)>& visit) {

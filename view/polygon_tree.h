@@ -21,7 +21,9 @@ inline constexpr std::size_t kExtraPieces = 100000;
 /// Pieces a fixed-tolerance build may give a surface, per polygon of it and
 /// in all, before it counts as cutting along rounding noise. Computed
 /// surfaces stay below 16 per polygon in any box where rounding does not
-/// decide their cuts; a build that rounding drives goes far past this.
+/// decide their cuts, so 64 leaves them a fourfold margin; a build that
+/// rounding drives cuts pieces of pieces without end and passes 64 within
+/// a few levels of the tree, long before its time shows.
 inline constexpr std::size_t kFixedPiecesPerPolygon = 64;
 inline constexpr std::size_t kFixedExtraPieces = 1000;
 /// No build cuts once the list holds this many polygons, so that drag steps,
@@ -45,6 +47,23 @@ std::size_t CutLimit(std::size_t count);
 /// at most 1 + k + k(k - 1)/2 parts. At most Cap.
 std::size_t MostPieces(std::size_t count, std::size_t cap);
 
+/// Vertex side tests one rebuild may make, its passes together (a cut
+/// counts as its vertices and a fixed cost): under a second, often a few
+/// tenths, here. Computed surfaces need under a tenth of it; a list whose tree
+/// would need more (stacked parallel polygons make the tree a chain, so its
+/// cost grows with the square of their number) is ordered by depth instead.
+inline constexpr std::uint64_t kSideTestBudget = 100'000'000;
+
+/// How one build ended.
+struct TTreeBuild {
+  /// The tolerance of the pass that gave the tree (or ran out of work).
+  TPlaneTolerance Tolerance = TPlaneTolerance::Fixed;
+  /// The work ran out: the cuts were undone and the tree is the depth order.
+  bool DepthOrdered = false;
+  /// Vertex side tests made, all passes together.
+  std::uint64_t Work = 0;
+};
+
 /// Builds the tree over polygons into the empty Root, cutting polygons that
 /// cross a node plane. Polygons with fewer than three vertices are left out
 /// of the tree (and so not drawn); the first polygon with at least three
@@ -57,13 +76,40 @@ std::size_t MostPieces(std::size_t count, std::size_t cap);
 /// and the build runs again with the rounding-aware tolerances
 /// (plane_side.h). Once that one reaches the cut limit, a crossing polygon
 /// is not cut but goes whole to the side of its centroid. First =
-/// RoundingAware skips the fixed build. Returns the tolerance used.
-TPlaneTolerance BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root,
-                                 TPlaneTolerance first, std::size_t surfaceCount);
+/// RoundingAware skips the fixed build. Both passes share Budget vertex side
+/// tests; when it is spent, the cuts are undone and Root gets the depth
+/// order of the whole list (BuildDepthOrder).
+TTreeBuild BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root, TPlaneTolerance first,
+                            std::size_t surfaceCount, std::uint64_t budget = kSideTestBudget);
 /// A build of a surface as computed or loaded (fixed tolerance first).
-inline TPlaneTolerance BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root) {
+inline TTreeBuild BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root) {
   return BuildPolygonTree(polygons, root, TPlaneTolerance::Fixed, polygons.size());
 }
+
+/// Builds into the empty Root one chain of Front links over every polygon
+/// of at least three vertices, far to near by the depth (z) of its vertices'
+/// centroid, ties in list order: the approximate order, in n log n time, of
+/// a list whose tree would cost too much. Cuts nothing.
+void BuildDepthOrder(const TPolygonList& polygons, TPolygonTree& root);
+
+/// The tree's memory of its last build over the program-wide Polygons, from
+/// which the drag steps' rebuilds start. Belongs, like Polygons, to whoever
+/// holds Idle false.
+struct TPolygonTreeMemory {
+  /// The tolerance the last build ended with.
+  TPlaneTolerance Tolerance = TPlaneTolerance::Fixed;
+  /// How many polygons the surface had before its first build cut them; 0
+  /// while no surface has been built.
+  std::size_t SurfaceCount = 0;
+  /// The last build ran out of work and drew the list in depth order.
+  bool DepthOrdered = false;
+  /// Vertex side tests the last build made.
+  std::uint64_t Work = 0;
+};
+extern TPolygonTreeMemory PolygonTreeMemory;
+
+/// Puts PolygonTreeMemory back to its start values.
+void ResetPolygonTreeMemory();
 
 /// Frees Node and all its subtrees (without recursion) and leaves it empty.
 void FreePolygonTree(TPolygonTree& node);
@@ -76,9 +122,13 @@ void FreePolygonTree();
 /// or the main thread while the caller holds Idle false.
 void RebuildPolygonTree();
 
-/// The same after Polygons were turned (a drag step): a surface whose last
-/// build needed the rounding-aware tolerances is built with them at once,
-/// so that turning it cannot add pieces cut along rounding noise.
+/// The same after Polygons were turned (a drag step), from PolygonTreeMemory:
+/// a surface whose last build needed the rounding-aware tolerances is built
+/// with them at once, so that turning it cannot add pieces cut along
+/// rounding noise; one whose last build ran out of work is put in depth
+/// order at once, since a turn changes no polygon's side of another's plane
+/// and so not the work either (the chain's nodes are reused). With no
+/// surface remembered, the same as RebuildPolygonTree.
 void RebuildTurnedPolygonTree();
 
 /// Calls Visit with the polygon index of every node, far to near (Back

@@ -1,7 +1,7 @@
-// The ordering tree on computed surfaces against a frozen copy of the build
-// before it learnt rounding-aware tolerances and its piece budget: on every
-// computed surface the two must give the same polygons, bit for bit, and the
-// same tree, unturned and over a drag of several steps.
+// On computed surfaces of degree 2 to 9, the program's own path (the build
+// that ends a computation, then the rebuild of each drag step from the
+// tree's memory of its last build) gives the same polygons, bit for bit, and
+// the same tree as the frozen reference build over the same turns.
 #include "view/polygon_tree.h"
 
 #include "tests/inputs/drag_matrix.h"
@@ -117,30 +117,39 @@ std::vector<int32_t> Shape(const TPolygonTree& root) {
   return shape;
 }
 
-/// Builds both trees over copies of Surface and over each drag step, and
-/// checks that they agree; returns the number of builds compared.
+/// Puts Surface in Polygons, builds the tree as a computation does and
+/// then rebuilds it after each turn as the drag steps do, and checks after
+/// every build that polygons and tree match the reference build over a copy
+/// turned alike; returns the number of builds compared.
 int CompareOverDrag(const TPolygonList& surface, const std::string& name) {
-  TPolygonList current = surface, reference = surface;
-  TVertex currentRotation[3], referenceRotation[3];
+  ResetSceneState();
+  ResetPolygonTreeMemory();
+  Polygons = surface;
+  TPolygonList reference = surface;
+  TVertex referenceRotation[3];
   const std::vector<TMatrix> turns = DragTurns();
   int builds = 0;
   for (std::size_t step = 0; step <= turns.size(); ++step) {
-    if (step > 0) {
-      RotateScene(turns[step - 1], current, currentRotation);
+    if (step == 0) {
+      RebuildPolygonTree();
+    } else {
+      RotateScene(turns[step - 1]);
+      RebuildTurnedPolygonTree();
       RotateScene(turns[step - 1], reference, referenceRotation);
     }
-    TPolygonTree currentTree, referenceTree;
-    BuildPolygonTree(current, currentTree);
+    TPolygonTree referenceTree;
     reference_tree::BuildPolygonTree(reference, referenceTree);
     const std::string where = name + ", step " + std::to_string(step);
-    const std::string difference = FirstDifference(current, reference);
+    const std::string difference = FirstDifference(Polygons, reference);
     EXPECT_EQ(difference, "") << where;
-    EXPECT_EQ(Shape(currentTree), Shape(referenceTree)) << where;
-    EXPECT_EQ(reference_tree::WalkOrder(currentTree), reference_tree::WalkOrder(referenceTree))
+    EXPECT_EQ(Shape(PolygonTree), Shape(referenceTree)) << where;
+    EXPECT_EQ(reference_tree::WalkOrder(PolygonTree), reference_tree::WalkOrder(referenceTree))
         << where;
-    if (!difference.empty()) return builds;
+    if (!difference.empty()) break;
     ++builds;
   }
+  ResetSceneState();
+  ResetPolygonTreeMemory();
   return builds;
 }
 

@@ -383,9 +383,10 @@ TEST(PolygonTreeSoup, HostileSoupsEndWithBoundedPieces) {
     pieces += Polygons.size();
     if (seed % 10 == 0) {
       // Drag steps: a soup that the fixed tolerance orders may gain pieces
-      // cut along rounding noise as it turns, up to the most its polygons
-      // can be cut into; then it is ordered rounding-aware, which adds only
-      // a few more, once.
+      // cut along rounding noise as it turns, until a fixed build would need
+      // more than the most its polygons can be cut into; from then on it is
+      // ordered rounding-aware, which adds a piece now and then but keeps
+      // the list within twice that most.
       for (int step = 0; step < 10; ++step) {
         RotateScene(RotationMatrix(11.0 + 17 * step, 0.36, 0.48, 0.8));
         RebuildTurnedPolygonTree();

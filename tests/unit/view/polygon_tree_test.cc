@@ -273,10 +273,8 @@ TEST_F(PolygonTreeTest, DeepChainBuildsOnTheWorkersSmallStack) {
 }
 
 TEST_F(PolygonTreeTest, HundredThousandChainBuildsAndFrees) {
-  // Building a chain costs depth squared over two side tests (about 45 s
-  // here), so it runs only on request; the small-stack build above covers
-  // the same fault at a lower depth.
-  if (!std::getenv("KALV_SLOW_TESTS")) GTEST_SKIP() << "set KALV_SLOW_TESTS=1 to run";
+  // A chain's tree costs depth squared over two side tests, far past the
+  // budget here: the squares are drawn in depth order, bottom to top.
   constexpr int kDepth = 100000;
   Polygons = StackedSquares(kDepth);
   RebuildPolygonTree();

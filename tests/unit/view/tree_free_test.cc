@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <random>
@@ -19,6 +20,8 @@ namespace {
 std::atomic<long> AllocationsLeft{-1};
 /// Allocations refused since the last count.
 std::atomic<long> RefusedAllocations{0};
+/// Bytes asked for by every allocation so far.
+std::atomic<std::size_t> AllocatedBytes{0};
 
 /// Lets Count more allocations succeed and then refuses every one, until
 /// the guard is gone; it counts the refused ones.
@@ -44,6 +47,7 @@ void* operator new(std::size_t size) {
     }
     if (AllocationsLeft.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) break;
   }
+  AllocatedBytes.fetch_add(size, std::memory_order_relaxed);
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
@@ -146,6 +150,33 @@ TEST(TreeFree, BuildThatRunsOutOfMemoryIsFreedLikeTheWorkerDoes) {
     EXPECT_FALSE(PolygonTree) << allowed;
     EXPECT_TRUE(Polygons.empty()) << allowed;
   }
+  ResetSceneState();
+}
+
+TEST(TreeFree, ABuildCopiesTheVertexListsOfNoPolygonItDoesNotCut) {
+  // Ten stacked polygons of 100000 vertices, left whole, and a triangle
+  // through all of them, cut at every level: what the build may need to
+  // undo its cuts is the triangle's lists, not the large ones.
+  ResetSceneState();
+  constexpr int kCorners = 100000;
+  std::size_t vertexBytes = 0;
+  for (int k = 0; k < 10; ++k) {
+    // Three corners of a square, then its fourth edge in many short steps.
+    const double z = k;
+    TVertexList v = {{0, 0, z}, {20, 0, z}, {20, 20, z}};
+    for (int m = 0; m + 3 < kCorners; ++m) v.push_back({20.0 * (kCorners - 4 - m) / (kCorners - 4), 20, z});
+    vertexBytes += v.size() * sizeof(TVertex);
+    TPolygon p;
+    p.Vertices = std::move(v);
+    p.Normal = NormalOf(p.Vertices);
+    Polygons.push_back(std::move(p));
+  }
+  Polygons.push_back(MakePolygon({{5, 10, -0.5}, {15, 10, -0.5}, {10, 10, 9.5}}));
+  const std::size_t before = AllocatedBytes.load();
+  RebuildPolygonTree();
+  const std::size_t allocated = AllocatedBytes.load() - before;
+  EXPECT_EQ(Polygons.size(), 21u);  // the triangle in eleven parts
+  EXPECT_LT(allocated, vertexBytes / 20);
   ResetSceneState();
 }
 
