@@ -14,6 +14,14 @@ constexpr const char* kCountPiece = ": Anzahl der Eckpunkte konnte aus ";
 constexpr const char* kCoordinatePiece = ": Eckpunktkoordinaten konnte aus ";
 constexpr const char* kColorPiece = ": Farbwert konnte aus ";
 
+/// Where the first "\r" or "\n" of Text stands; npos when it has none.
+size_t LineEnd(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || text[i] == '\r') return i;
+  }
+  return std::string_view::npos;
+}
+
 /// Splits a file into lines; "\n", "\r" and "\r\n" each end a line.
 class TLineReader {
 public:
@@ -37,7 +45,7 @@ public:
         continue;
       }
       any = true;
-      const size_t end = chunk_.find_first_of("\r\n");
+      const size_t end = LineEnd(chunk_);
       if (end == std::string_view::npos) {
         piece(chunk_);
         chunk_ = {};
@@ -66,6 +74,16 @@ bool IsKept(char c) {
          c == '>';
 }
 
+/// What NormalizeLine makes of each byte: itself, ";" for ",", 0 when it
+/// is deleted.
+struct TKeptTable {
+  TKeptTable() {
+    for (int c = 0; c < 256; ++c) As[c] = IsKept(static_cast<char>(c)) ? static_cast<char>(c) : 0;
+    As[static_cast<unsigned char>(',')] = ';';
+  }
+  char As[256];
+};
+
 /// A line normalised while its pieces arrive, so that the characters that
 /// NormalizeLine deletes are never held.
 class TNormalizedLine {
@@ -77,10 +95,16 @@ public:
   }
   /// Appends the kept characters of Piece.
   void Add(std::string_view piece) {
-    for (char c : piece) {
-      if (c == ',') c = ';';
-      if (IsKept(c)) text_.push_back(c);
+    static const TKeptTable kKept;
+    const size_t start = text_.size();
+    text_.resize(start + piece.size());
+    char* out = text_.data() + start;
+    for (const char c : piece) {
+      const char kept = kKept.As[static_cast<unsigned char>(c)];
+      *out = kept;
+      out += kept != 0;
     }
+    text_.resize(static_cast<size_t>(out - text_.data()));
   }
   /// The normalised line: what was kept, less one ";" at its end (taken
   /// off once, however often this is asked).
