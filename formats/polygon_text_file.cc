@@ -252,8 +252,8 @@ std::optional<double> ColorFieldOf(const std::string& line, int k, int32_t m) {
 /// Decodes one polygon text file (see DecodePolygonText).
 class TPolygonTextDecoder {
 public:
-  TPolygonTextDecoder(const std::string& fileName, TPolygonTextFileData& out)
-      : fileName_(fileName), out_(out) {}
+  TPolygonTextDecoder(const std::string& fileName, TPolygonTextFileData& out, int64_t budgetBase)
+      : fileName_(fileName), out_(out), budgetBase_(budgetBase) {}
 
   /// First pass: counts the lines that are not empty after normalising and
   /// those whose count gives a polygon, and takes the file's size; false
@@ -272,7 +272,7 @@ public:
       }
       line_.Clear();
     }
-    budget_ = PolygonTextMemoryBudget(lines.Bytes());
+    budget_ = PolygonTextMemoryBudget(lines.Bytes(), budgetBase_);
     return file.IsOpen();
   }
 
@@ -371,6 +371,7 @@ private:
   TNormalizedLine line_;  // the line being read, kept for its capacity
   size_t lines_ = 0;      // non-empty lines of the first pass
   size_t polygons_ = 0;   // of them, those whose count is 3 or more
+  int64_t budgetBase_;    // the budget's fixed part
   int64_t budget_ = 0;    // bytes the polygons may take
   int64_t used_ = 0;      // bytes they take so far
 };
@@ -458,17 +459,16 @@ std::string ValueDialogText(const std::string& fileName, const char* piece,
   return text + "\" nicht extrahiert werden!";
 }
 
-int64_t PolygonTextMemoryBudget(int64_t fileSize) {
-  constexpr int64_t kBase = int64_t{32} << 20;
+int64_t PolygonTextMemoryBudget(int64_t fileSize, int64_t base) {
   constexpr int64_t kPerByte = 7;
-  return kBase + kPerByte * fileSize;
+  return base + kPerByte * fileSize;
 }
 
 TPolygonTextFileData DecodePolygonText(const std::string& fileName,
-                                       const TPassOpener& openPass) {
+                                       const TPassOpener& openPass, int64_t budgetBase) {
   const auto open = [&](int pass) { return openPass ? openPass(pass) : TReadFile(fileName); };
   TPolygonTextFileData out;
-  TPolygonTextDecoder decoder(fileName, out);
+  TPolygonTextDecoder decoder(fileName, out, budgetBase);
   try {
     bool ok = false;
     {

@@ -44,12 +44,16 @@ std::optional<int32_t> ParseCountText(const std::string& text);
 std::string ValueDialogText(const std::string& fileName, const char* piece,
                             const std::string& line);
 
+/// The fixed part of the memory budget of a polygon text file.
+inline constexpr int64_t kPolygonTextMemoryBase = int64_t{32} << 20;
+
 /// Bytes that the polygons and vertex lists read from a file of FileSize
-/// bytes may take: 32 MiB plus 7 bytes per byte of the file. Every line in
+/// bytes may take: Base (32 MiB unless a test asks for less) plus 7 bytes
+/// per byte of the file. Every line in
 /// the writer's form fits (its polygon takes less than 7 bytes per byte of
 /// its line); a count whose vertex list would go past it counts as one that
 /// cannot be allocated.
-int64_t PolygonTextMemoryBudget(int64_t fileSize);
+int64_t PolygonTextMemoryBudget(int64_t fileSize, int64_t base = kPolygonTextMemoryBase);
 
 /// What the reader made of a polygon text file.
 struct TPolygonTextFileData {
@@ -77,6 +81,8 @@ using TPassOpener = std::function<TReadFile(int pass)>;
 /// problem (for the first coordinate missing or bad) and one per bad colour
 /// field. The problem past kMaxValueProblems ends the read (no text is made
 /// for it). FileName goes into the problem texts; OpenPass opens the file
-/// for each pass, by default the file FileName names.
+/// for each pass, by default the file FileName names. BudgetBase is the
+/// fixed part of the memory budget (see PolygonTextMemoryBudget).
 TPolygonTextFileData DecodePolygonText(const std::string& fileName,
-                                       const TPassOpener& openPass = {});
+                                       const TPassOpener& openPass = {},
+                                       int64_t budgetBase = kPolygonTextMemoryBase);

@@ -24,7 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckNormalize(data, size);
   const std::string& path = ScratchFile("txt");
   WriteScratch(path, data, size);
-  const TPolygonTextFileData first = DecodePolygonText(path);
+  // A small budget: counts far past their groups are honoured up to it, and
+  // each input stays quick.
+  constexpr int64_t kBudgetBase = int64_t{1} << 20;
+  const TPolygonTextFileData first = DecodePolygonText(path, {}, kBudgetBase);
   if (first.Problems.size() > kMaxValueProblems) std::abort();
   if (first.ReadError && !first.Polygons.empty()) std::abort();
   size_t lines = 1;
@@ -38,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text;
   for (const TPolygon& p : first.Polygons) text += PolygonTextLine(p) + "\n";
   WriteScratch(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  const TPolygonTextFileData second = DecodePolygonText(path);
+  const TPolygonTextFileData second = DecodePolygonText(path, {}, kBudgetBase);
   if (second.ReadError || !second.Problems.empty()) std::abort();
   if (second.Polygons.size() != first.Polygons.size()) std::abort();
   for (size_t i = 0; i < first.Polygons.size(); ++i) {
