@@ -4,8 +4,8 @@
 #include "app/display_text.h"
 #include "commands/load_save_commands.h"
 #include "commands/png_export_command.h"
+#include "commands/pov_export_command.h"
 #include "commands/svg_export_command.h"
-#include "formats/pov_export.h"
 
 void TForm1::Laden1Click() {
   // CurrentPolynomial keeps the file's bytes; the edit line shows them as

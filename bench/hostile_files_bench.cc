@@ -2,7 +2,8 @@
 // table: a timed command-line program. Each file is loaded by a fresh
 // process of this program (so that its peak resident size, VmHWM, is its own),
 // through the load command with dialogs that only record; the table gives
-// the wall time of the load, its peak RSS and what it showed.
+// the wall time of the load, its peak RSS, what it showed, and for a polygon
+// text file whether the peak stayed below 64 MiB plus 10 times its size.
 //
 //   hostile_files_bench            builds the files in a temporary directory
 //                                  and prints the table
@@ -53,7 +54,8 @@ int LoadOnce(const std::string& fileName) {
   std::_Exit(0);
 }
 
-/// Runs this program on FileName; false when the child failed.
+/// Runs this program on FileName; false when the child failed or a polygon
+/// text file took more than 64 MiB plus 10 times its size.
 bool Measure(const char* name, const std::string& fileName) {
   int out[2];
   if (pipe(out) != 0) return false;
@@ -83,9 +85,16 @@ bool Measure(const char* name, const std::string& fileName) {
   long kb = 0;
   size_t shown = 0, polygons = 0;
   std::sscanf(line, "%lf %ld %zu %zu", &seconds, &kb, &shown, &polygons);
-  std::printf("%-30s %10.4f s %10.1f MB %8zu %10zu\n", name, seconds, kb / 1024.0, shown,
-              polygons);
-  return true;
+  std::error_code ec;
+  const bool text = fileName.size() > 4 && fileName.compare(fileName.size() - 4, 4, ".txt") == 0;
+  const auto size = std::filesystem::is_regular_file(fileName, ec)
+                        ? std::filesystem::file_size(fileName, ec)
+                        : std::uintmax_t{0};
+  const double limitMB = 64 + 10.0 * static_cast<double>(size) / (1 << 20);
+  const bool within = !text || kb / 1024.0 < limitMB;
+  std::printf("%-30s %10.4f s %10.1f MB %8zu %10zu %10.1f MB%s\n", name, seconds, kb / 1024.0,
+              shown, polygons, size / 1048576.0, text ? (within ? "  below limit" : "  OVER LIMIT") : "");
+  return within;
 }
 
 }  // namespace
@@ -109,13 +118,23 @@ int main(int argc, char** argv) {
       {"count flood (3000000; 10 MB)", hostile::MakeCountFlood},
       {"10 MB of digits", hostile::MakeDigits},
       {"NUL and invalid UTF-8 text", hostile::MakeNulText},
+      {"1000000 lines of 1 (2 MB)", hostile::MakeDialogFlood},
+      {"12 before one group", hostile::MakeCountPastItsGroups},
+      {"count line 10 MB", hostile::MakeCountLine10MB},
+      {"count line 100 MB", hostile::MakeCountLine100MB},
+      {"ten count lines of 10 MB", hostile::MakeTenCountLines},
+      {"count line 1 GB", hostile::MakeCountLine1GB},
   };
-  std::printf("%-30s %12s %13s %8s %10s\n", "case", "time", "peak RSS", "dialogs", "polygons");
+  std::printf("%-30s %12s %13s %8s %10s %13s\n", "case", "time", "peak RSS", "dialogs", "polygons",
+              "file size");
   // A process that loads nothing, for the resident size every row includes.
   bool ok = Measure("(empty .txt file)", hostile::Written(dir + "/leer.txt", ""));
   for (const TCase& c : cases) {
     const std::string path = c.Make(dir);
     ok = !path.empty() && Measure(c.Name, path) && ok;
+    // The large files go as soon as they were measured.
+    std::error_code removed;
+    if (!path.empty()) std::filesystem::remove(path, removed);
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

@@ -1,9 +1,9 @@
 #include "commands/load_save_commands.h"
 
-#include "formats/file_errors.h"
+#include "commands/file_error_dialogs.h"
+#include "commands/polygon_text_commands.h"
+#include "commands/surface_file_commands.h"
 #include "formats/file_kind.h"
-#include "formats/polygon_text_file.h"
-#include "formats/surface_file.h"
 #include "scene/state.h"
 #include "view/polygon_tree.h"
 
@@ -19,8 +19,14 @@ struct TPendingSave {
   std::string FileName;
 };
 
-std::deque<TPendingSave>& PendingSaves() {
-  static std::deque<TPendingSave> saves;
+/// The saves that wait for Idle, in the order they were chosen: the state
+/// that the save command adds to the program's.
+struct TPendingSaves {
+  std::deque<TPendingSave> Queue;
+};
+
+TPendingSaves& PendingSaves() {
+  static TPendingSaves saves;
   return saves;
 }
 
@@ -145,14 +151,14 @@ void SaveCommand(TFileDialogRequest& saveDialog, const TExportWriters& exports) 
       RunWriter(writer, *name);
     } else {
       // The surface belongs to running work: write it once that has ended.
-      PendingSaves().push_back({std::move(writer), *name});
+      PendingSaves().Queue.push_back({std::move(writer), *name});
     }
   }
   NeedsRedraw.store(true, std::memory_order_release);
 }
 
 void RunPendingSaves() {
-  auto& saves = PendingSaves();
+  std::deque<TPendingSave>& saves = PendingSaves().Queue;
   bool wrote = false;
   // Each save leaves the queue before it runs: a writer's error dialog may
   // run the frame tick again.
@@ -165,6 +171,6 @@ void RunPendingSaves() {
   if (wrote) NeedsRedraw.store(true, std::memory_order_release);
 }
 
-bool SavePending() { return !PendingSaves().empty(); }
+bool SavePending() { return !PendingSaves().Queue.empty(); }
 
-void ClearPendingSaves() { PendingSaves().clear(); }
+void ClearPendingSaves() { PendingSaves() = TPendingSaves{}; }

@@ -4,7 +4,7 @@
 /// file name's extension, and the writers that need OpenGL (PNG, SVG) and
 /// the POV-Ray scene are handed in by the program. Main thread only.
 
-#include "formats/edit_line_setter.h"
+#include "commands/edit_line_setter.h"
 #include "platform/dialogs.h"
 
 #include <functional>
@@ -48,5 +48,6 @@ void SaveCommand(TFileDialogRequest& saveDialog, const TExportWriters& exports);
 void RunPendingSaves();
 /// True while a save waits for Idle.
 bool SavePending();
-/// Drops waiting saves (for tests).
+/// Resets the save command's own state to that of a fresh start: drops the
+/// saves that wait.
 void ClearPendingSaves();

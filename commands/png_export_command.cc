@@ -1,7 +1,6 @@
 #include "commands/png_export_command.h"
 
-#include "formats/atomic_file.h"
-#include "formats/file_errors.h"
+#include "commands/file_error_dialogs.h"
 #include "formats/png_export.h"
 #include "scene/state.h"
 #include "view/draw_gl.h"
@@ -88,13 +87,8 @@ bool WritePNGImage(std::FILE* out) {
 }
 
 void ExportPNG(const std::string& fileName) {
-  bool ok = false;
-  try {
-    TAtomicFile file(fileName);
-    ok = file.IsOpen() && WritePNGImage(file.Stream()) && file.Commit();
-  } catch (const std::exception&) {
-    ok = false;
-  }
+  // A frame is due whatever happens, also while a write-error dialog shows.
   NeedsRedraw.store(true, std::memory_order_release);
-  if (!ok) ShowWriteError(fileName);
+  WriteFileOrShowError(fileName, WritePNGImage);
+  NeedsRedraw.store(true, std::memory_order_release);
 }

@@ -1,7 +1,6 @@
 #include "commands/svg_export_command.h"
 
-#include "formats/atomic_file.h"
-#include "formats/file_errors.h"
+#include "commands/file_error_dialogs.h"
 #include "formats/svg_export.h"
 #include "scene/state.h"
 #include "view/polygon_tree.h"
@@ -20,15 +19,8 @@ bool WriteSVGOfView(std::FILE* out) {
   glGetDoublev(GL_MODELVIEW_MATRIX, view.Modelview);
   glGetDoublev(GL_PROJECTION_MATRIX, view.Projection);
   glGetIntegerv(GL_VIEWPORT, view.Viewport);
-  return WriteSVGDocument(out, FarToNearOrder(PolygonTree), view);
+  return WriteSVGDocument(out, FarToNearOrder(PolygonTree), view, Polygons,
+                          TSVGPage{ScreenWidth, ScreenHeight, Opacity});
 }
 
-void ExportSVG(const std::string& fileName) {
-  try {
-    TAtomicFile file(fileName);
-    if (file.IsOpen() && WriteSVGOfView(file.Stream()) && file.Commit()) return;
-  } catch (const std::exception&) {
-    // Out of memory while formatting: reported as a write failure.
-  }
-  ShowWriteError(fileName);
-}
+void ExportSVG(const std::string& fileName) { WriteFileOrShowError(fileName, WriteSVGOfView); }

@@ -1,7 +1,5 @@
 #include "formats/file_errors.h"
 
-#include "platform/dialogs.h"
-
 std::string ReadErrorText(const std::string& fileName) {
   return "Beim Lesen aus Datei \"" + fileName + "\" ist ein Fehler aufgetreten.";
 }
@@ -9,7 +7,3 @@ std::string ReadErrorText(const std::string& fileName) {
 std::string WriteErrorText(const std::string& fileName) {
   return "Beim Schreiben in Datei \"" + fileName + "\" ist ein Fehler aufgetreten.";
 }
-
-void ShowReadError(const std::string& fileName) { Dialogs().ShowError(ReadErrorText(fileName)); }
-
-void ShowWriteError(const std::string& fileName) { Dialogs().ShowError(WriteErrorText(fileName)); }

@@ -1,6 +1,6 @@
 #pragma once
-/// The error dialogs of the readers and writers: one text for a file that
-/// could not be read, one for a file that could not be written.
+/// The texts of the error dialogs of the readers and writers: one for a file
+/// that could not be read, one for a file that could not be written.
 
 #include <string>
 
@@ -8,7 +8,3 @@
 std::string ReadErrorText(const std::string& fileName);
 /// "Beim Schreiben in Datei "<name>" ist ein Fehler aufgetreten."
 std::string WriteErrorText(const std::string& fileName);
-/// Shows ReadErrorText in the modal error dialog.
-void ShowReadError(const std::string& fileName);
-/// Shows WriteErrorText in the modal error dialog.
-void ShowWriteError(const std::string& fileName);

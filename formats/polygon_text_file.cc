@@ -1,11 +1,7 @@
 #include "formats/polygon_text_file.h"
 
-#include "formats/atomic_file.h"
-#include "formats/file_errors.h"
 #include "formats/text_number.h"
-#include "platform/dialogs.h"
 #include "scene/polygon_normal.h"
-#include "scene/state.h"
 
 #include <charconv>
 #include <exception>
@@ -17,6 +13,14 @@ namespace {
 constexpr const char* kCountPiece = ": Anzahl der Eckpunkte konnte aus ";
 constexpr const char* kCoordinatePiece = ": Eckpunktkoordinaten konnte aus ";
 constexpr const char* kColorPiece = ": Farbwert konnte aus ";
+
+/// Where the first "\r" or "\n" of Text stands; npos when it has none.
+size_t LineEnd(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || text[i] == '\r') return i;
+  }
+  return std::string_view::npos;
+}
 
 /// Splits a file into lines; "\n", "\r" and "\r\n" each end a line.
 class TLineReader {
@@ -32,6 +36,7 @@ public:
       if (chunk_.empty()) {
         chunk_ = file_.NextChunk();
         if (chunk_.empty()) return any;
+        bytes_ += static_cast<int64_t>(chunk_.size());
       }
       if (skipLineFeed_) {
         // The "\n" of a "\r\n" that the previous line ended with.
@@ -40,7 +45,7 @@ public:
         continue;
       }
       any = true;
-      const size_t end = chunk_.find_first_of("\r\n");
+      const size_t end = LineEnd(chunk_);
       if (end == std::string_view::npos) {
         piece(chunk_);
         chunk_ = {};
@@ -53,9 +58,13 @@ public:
     }
   }
 
+  /// Bytes taken from the file so far.
+  int64_t Bytes() const { return bytes_; }
+
 private:
   TReadFile& file_;
   std::string_view chunk_;
+  int64_t bytes_ = 0;
   bool skipLineFeed_ = false;
 };
 
@@ -65,25 +74,49 @@ bool IsKept(char c) {
          c == '>';
 }
 
-/// Whether a line is empty after NormalizeLine, decided piece by piece
-/// without keeping the line.
-class TNonEmptyLine {
-public:
-  void Add(std::string_view piece) {
-    for (char c : piece) {
-      if (c == ',') c = ';';
-      if (!IsKept(c)) continue;
-      if (kept_ == 0) first_ = c;
-      if (kept_ < 2) ++kept_;
-    }
+/// What NormalizeLine makes of each byte: itself, ";" for ",", 0 when it
+/// is deleted.
+struct TKeptTable {
+  TKeptTable() {
+    for (int c = 0; c < 256; ++c) As[c] = IsKept(static_cast<char>(c)) ? static_cast<char>(c) : 0;
+    As[static_cast<unsigned char>(',')] = ';';
   }
-  /// Two kept characters survive the one ";" dropped at the end; a single
-  /// one survives unless it is that ";".
-  bool Result() const { return kept_ >= 2 || (kept_ == 1 && first_ != ';'); }
+  char As[256];
+};
+
+/// A line normalised while its pieces arrive, so that the characters that
+/// NormalizeLine deletes are never held.
+class TNormalizedLine {
+public:
+  /// Starts a new line.
+  void Clear() {
+    text_.clear();
+    finished_ = false;
+  }
+  /// Appends the kept characters of Piece.
+  void Add(std::string_view piece) {
+    static const TKeptTable kKept;
+    const size_t start = text_.size();
+    text_.resize(start + piece.size());
+    char* out = text_.data() + start;
+    for (const char c : piece) {
+      const char kept = kKept.As[static_cast<unsigned char>(c)];
+      *out = kept;
+      out += kept != 0;
+    }
+    text_.resize(static_cast<size_t>(out - text_.data()));
+  }
+  /// The normalised line: what was kept, less one ";" at its end (taken
+  /// off once, however often this is asked).
+  const std::string& Finish() {
+    if (!finished_ && !text_.empty() && text_.back() == ';') text_.pop_back();
+    finished_ = true;
+    return text_;
+  }
 
 private:
-  int kept_ = 0;
-  char first_ = 0;
+  std::string text_;
+  bool finished_ = false;
 };
 
 /// True for an optional sign, digits, optionally "." and digits, with at
@@ -141,10 +174,12 @@ private:
   size_t from_ = 0, found_ = std::string_view::npos;
 };
 
-/// The coordinates of vertex 1, 2, ... of a normalised line, found as
-/// ReadVertexCoordinate finds them, but in one walk over the line: every
-/// search goes on from where the last one stood, and a field that several
-/// coordinates share (groups with too few values) is read once.
+/// The coordinates of vertex 1, 2, ... of a normalised line, in one walk
+/// over the line. Coordinate K of vertex J is the field after the J-th "<"
+/// (X) or after the (K-1)-th ";" that follows it (Y, Z; the search runs on
+/// past ">"), up to the next ";" or ">" or the end. Every search goes on
+/// from where the last one stood, and a field that several coordinates
+/// share (groups with too few values) is read once.
 class TCoordinateWalk {
 public:
   explicit TCoordinateWalk(std::string_view line)
@@ -189,6 +224,15 @@ std::optional<int32_t> CountOf(const std::string& line) {
   return ParseCountText(semicolon == std::string::npos ? std::string() : line.substr(0, semicolon));
 }
 
+/// Number of ";" after the last ">" (without ">": after the first character).
+int32_t CountColorValues(const std::string& line) {
+  const size_t gt = line.rfind('>');
+  const size_t from = gt == std::string::npos ? 1 : gt + 1;
+  int32_t m = 0;
+  for (size_t i = from; i < line.size(); ++i) m += line[i] == ';';
+  return m;
+}
+
 /// Colour field K of M of a normalised line (K <= M); nothing when it is
 /// no number text.
 std::optional<double> ColorFieldOf(const std::string& line, int k, int32_t m) {
@@ -204,74 +248,93 @@ std::optional<double> ColorFieldOf(const std::string& line, int k, int32_t m) {
   return ParseNumberText(end > p + 1 ? line.substr(p + 1, end - (p + 1)) : std::string());
 }
 
+
 /// Decodes one polygon text file (see DecodePolygonText).
 class TPolygonTextDecoder {
 public:
-  TPolygonTextDecoder(const std::string& fileName, TPolygonTextFileData& out)
-      : fileName_(fileName), out_(out) {}
+  TPolygonTextDecoder(const std::string& fileName, TPolygonTextFileData& out, int64_t budgetBase)
+      : fileName_(fileName), out_(out), budgetBase_(budgetBase) {}
 
-  /// Counts the lines that are not empty after normalising; false when the
-  /// file cannot be read.
-  bool CountLines(TReadFile& file, size_t& count) {
+  /// First pass: counts the lines that are not empty after normalising and
+  /// those whose count gives a polygon, and takes the file's size; false
+  /// when the file cannot be read.
+  bool CountLines(TReadFile& file) {
     if (!file.IsOpen()) return false;
     TLineReader lines(file);
-    count = 0;
-    TNonEmptyLine line;
-    while (lines.Next([&line](std::string_view piece) { line.Add(piece); })) {
-      count += line.Result();
-      line = {};
+    const auto add = [this](std::string_view piece) { line_.Add(piece); };
+    line_.Clear();
+    while (lines.Next(add)) {
+      const std::string& line = line_.Finish();
+      if (!line.empty()) {
+        ++lines_;
+        const auto count = CountOf(line);
+        polygons_ += count && *count >= 3;
+      }
+      line_.Clear();
     }
-    return !file.Failed();
+    budget_ = PolygonTextMemoryBudget(lines.Bytes(), budgetBase_);
+    return file.IsOpen();
   }
 
-  /// Fills up to Count entries from the non-empty lines; false on a read
-  /// failure.
-  bool FillPolygons(TReadFile& file, size_t count) {
+  /// Second pass: fills a polygon from each non-empty line, up to the
+  /// number the first pass counted; false when the read ends in the read
+  /// error.
+  bool FillPolygons(TReadFile& file) {
     if (!file.IsOpen()) return false;
-    TPolygon zero;
-    zero.Alpha = 0;
     TPolygonList& polygons = out_.Polygons;
-    polygons.assign(count, zero);
+    // Reserved, not filled: the list is sized once and takes memory only
+    // for the polygons that are read.
+    polygons.reserve(polygons_);
     TLineReader lines(file);
-    std::string line;
-    const auto append = [&line](std::string_view piece) { line.append(piece); };
-    size_t filled = 0;
-    for (; filled < count; ++filled) {
+    const auto add = [this](std::string_view piece) { line_.Add(piece); };
+    TPolygon shortPolygon;  // a line with fewer than three vertices, read for its problems
+    for (size_t filled = 0; filled < lines_; ++filled) {
       bool found = false;
-      line.clear();
-      while (lines.Next(append)) {
-        NormalizeLine(line);
-        if (!line.empty()) {
+      line_.Clear();
+      while (lines.Next(add)) {
+        if (!line_.Finish().empty()) {
           found = true;
           break;
         }
+        line_.Clear();
       }
-      if (file.Failed()) return false;
+      if (!file.IsOpen()) return false;
       if (!found) break;  // the file got shorter since the first pass
-      if (!Fill(line, polygons[filled])) return false;
+      const std::string& line = line_.Finish();
+      int32_t n = 0;
+      if (const auto count = CountOf(line)) {
+        n = *count;
+      } else if (!Problem(kCountPiece, line)) {
+        return false;
+      }
+      if (n < 0) return false;
+      TPolygon* p = &shortPolygon;
+      if (n >= 3) {
+        // The file changed since the first pass: what is read so far stays.
+        if (polygons.size() == polygons.capacity()) break;
+        const int64_t cost =
+            static_cast<int64_t>(sizeof(TPolygon)) + static_cast<int64_t>(n) * sizeof(TVertex);
+        if (cost > budget_ - used_) return false;  // as if it could not be allocated
+        used_ += cost;
+        p = &polygons.emplace_back();
+      }
+      if (!Fill(line, n, *p)) return false;
     }
-    polygons.resize(filled);
-    // The ordering tree, the drawing and the exports need three vertices.
-    std::erase_if(polygons, [](const TPolygon& p) { return p.Vertices.size() < 3; });
     return true;
   }
 
 private:
-  void Dialog(const char* piece, const std::string& line) {
-    out_.Dialogs.push_back(ValueDialogText(fileName_, piece, line));
+  /// Lists a value problem of Line; false when it is one past the last
+  /// listed, which ends the read.
+  bool Problem(const char* piece, const std::string& line) {
+    if (out_.Problems.size() >= kMaxValueProblems) return false;
+    out_.Problems.push_back(ValueDialogText(fileName_, piece, line));
+    return true;
   }
 
-  /// Fills P from the normalised Line; false when its count ends the read.
-  bool Fill(const std::string& line, TPolygon& p) {
-    int32_t n = 0;
-    if (const auto count = CountOf(line)) {
-      n = *count;
-    } else {
-      Dialog(kCountPiece, line);
-    }
-    // A negative count, or one that no line of this length could hold (its
-    // vertex list would be absurdly large), ends the read.
-    if (n < 0 || static_cast<size_t>(n) > line.size()) return false;
+  /// Fills P with the N vertices and the colour of the normalised Line;
+  /// false when a problem ends the read.
+  bool Fill(const std::string& line, int32_t n, TPolygon& p) {
     p.Vertices.assign(static_cast<size_t>(n), TVertex{});
     TCoordinateWalk walk(line);
     bool reported = false;
@@ -282,8 +345,8 @@ private:
       for (int k = 0; k < 3; ++k) {
         *target[k] = xyz[k].value_or(0.0);
         if (!xyz[k] && !reported) {
-          // One dialog for the line, for its first coordinate missing.
-          Dialog(kCoordinatePiece, line);
+          // One problem for the line, for its first coordinate missing.
+          if (!Problem(kCoordinatePiece, line)) return false;
           reported = true;
         }
       }
@@ -294,7 +357,7 @@ private:
       double value = 1.0;
       if (k <= m) {
         const auto field = ColorFieldOf(line, k, m);
-        if (!field) Dialog(kColorPiece, line);
+        if (!field && !Problem(kColorPiece, line)) return false;
         value = field.value_or(0.0);
       }
       *color[k - 1] = value;
@@ -305,6 +368,12 @@ private:
 
   const std::string& fileName_;
   TPolygonTextFileData& out_;
+  TNormalizedLine line_;  // the line being read, kept for its capacity
+  size_t lines_ = 0;      // non-empty lines of the first pass
+  size_t polygons_ = 0;   // of them, those whose count is 3 or more
+  int64_t budgetBase_;    // the budget's fixed part
+  int64_t budget_ = 0;    // bytes the polygons may take
+  int64_t used_ = 0;      // bytes they take so far
 };
 
 }  // namespace
@@ -329,17 +398,22 @@ std::string PolygonTextLine(const TPolygon& polygon) {
   return s;
 }
 
-void NormalizeLine(std::string& line) {
-  size_t out = 0;
-  for (char c : line) {
-    if (c == ',') c = ';';
-    if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ';' || c == '<' ||
-        c == '>') {
-      line[out++] = c;
+bool WritePolygonText(std::FILE* out, const TPolygonList& polygons) {
+  std::string line;
+  for (const TPolygon& p : polygons) {
+    line = PolygonTextLine(p);
+    line += '\n';
+    if (std::fwrite(line.data(), 1, line.size(), out) != line.size() || std::ferror(out)) {
+      return false;
     }
   }
-  line.resize(out);
-  if (!line.empty() && line.back() == ';') line.pop_back();
+  return true;
+}
+
+void NormalizeLine(std::string& line) {
+  TNormalizedLine normalized;
+  normalized.Add(line);
+  line = normalized.Finish();
 }
 
 std::optional<double> ParseNumberText(const std::string& text) {
@@ -385,75 +459,25 @@ std::string ValueDialogText(const std::string& fileName, const char* piece,
   return text + "\" nicht extrahiert werden!";
 }
 
-int32_t ReadVertexCount(const std::string& line, const std::string& fileName) {
-  if (const auto count = CountOf(line)) return *count;
-  Dialogs().ShowError(ValueDialogText(fileName, kCountPiece, line));
-  return 0;
-}
-
-double ReadVertexCoordinate(const std::string& line, int32_t j, int k,
-                            const std::string& fileName) {
-  size_t pos = std::string::npos;
-  for (int32_t found = 0; found < j; ++found) {
-    pos = line.find('<', pos == std::string::npos ? 0 : pos + 1);
-    if (pos == std::string::npos) break;
-  }
-  for (int step = 1; pos != std::string::npos && step < k; ++step) {
-    pos = line.find(';', pos + 1);
-  }
-  if (pos != std::string::npos) {
-    if (const auto value = FieldValueAt(line, pos + 1)) return *value;
-  }
-  Dialogs().ShowError(ValueDialogText(fileName, kCoordinatePiece, line));
-  return 0.0;
-}
-
-int32_t CountColorValues(const std::string& line) {
-  const size_t gt = line.rfind('>');
-  const size_t from = gt == std::string::npos ? 1 : gt + 1;
-  int32_t m = 0;
-  for (size_t i = from; i < line.size(); ++i) m += line[i] == ';';
-  return m;
-}
-
-double ReadColorValue(const std::string& line, int k, int32_t m, const std::string& fileName) {
-  if (k > m) return 1.0;
-  if (const auto value = ColorFieldOf(line, k, m)) return *value;
-  Dialogs().ShowError(ValueDialogText(fileName, kColorPiece, line));
-  return 0.0;
-}
-
-void ExportTXT(const std::string& fileName) {
-  try {
-    TAtomicFile file(fileName);
-    std::string line;
-    for (const TPolygon& p : Polygons) {
-      line = PolygonTextLine(p);
-      line += '\n';
-      if (!file.Write(line)) break;
-    }
-    if (file.Commit()) return;
-  } catch (const std::exception&) {
-    // Out of memory while formatting: reported as a write failure.
-  }
-  ShowWriteError(fileName);
+int64_t PolygonTextMemoryBudget(int64_t fileSize, int64_t base) {
+  constexpr int64_t kPerByte = 7;
+  return base + kPerByte * fileSize;
 }
 
 TPolygonTextFileData DecodePolygonText(const std::string& fileName,
-                                       const TPassOpener& openPass) {
+                                       const TPassOpener& openPass, int64_t budgetBase) {
   const auto open = [&](int pass) { return openPass ? openPass(pass) : TReadFile(fileName); };
   TPolygonTextFileData out;
-  TPolygonTextDecoder decoder(fileName, out);
+  TPolygonTextDecoder decoder(fileName, out, budgetBase);
   try {
-    size_t count = 0;
     bool ok = false;
     {
       TReadFile first = open(1);
-      ok = decoder.CountLines(first, count);
+      ok = decoder.CountLines(first);
     }
     if (ok) {
       TReadFile second = open(2);
-      ok = decoder.FillPolygons(second, count);
+      ok = decoder.FillPolygons(second);
     }
     out.ReadError = !ok;
   } catch (const std::exception&) {
@@ -461,18 +485,4 @@ TPolygonTextFileData DecodePolygonText(const std::string& fileName,
   }
   if (out.ReadError) TPolygonList().swap(out.Polygons);
   return out;
-}
-
-void LoadTXT(const std::string& fileName, const TEditLineSetter& setEditLine) {
-  CurrentPolynomial = kUnknownPolynomial;
-  if (setEditLine) setEditLine(CurrentPolynomial);
-  ResetRotation();
-  TPolygonTextFileData data = DecodePolygonText(fileName);
-  for (const std::string& text : data.Dialogs) Dialogs().ShowError(text);
-  if (data.ReadError) {
-    ShowReadError(fileName);
-    Polygons.clear();
-    return;
-  }
-  Polygons = std::move(data.Polygons);
 }

@@ -1,9 +1,6 @@
 #include "formats/pov_export.h"
 
-#include "formats/atomic_file.h"
-#include "formats/file_errors.h"
 #include "formats/text_number.h"
-#include "scene/state.h"
 
 #include <string>
 
@@ -20,23 +17,25 @@ bool Line(std::FILE* out, std::string text) {
 
 }  // namespace
 
-bool WritePOVScene(std::FILE* out) {
+bool WritePOVScene(std::FILE* out, const TPOVScene& scene, const TPolygonList& polygons) {
+  const double zoom = scene.Zoom;
+  const TColor& background = scene.Background;
   if (!Line(out, "global_settings {max_trace_level 10}") || !Line(out, "")) return false;
-  if (!Line(out, "camera {location <0,0," + Real(-Zoom) +
+  if (!Line(out, "camera {location <0,0," + Real(-zoom) +
                      "> direction <0,0,-1> look_at <0,0,-1>}") ||
       !Line(out, ""))
     return false;
-  if (!Line(out, "light_source {<0,0," + Real(1 - Zoom) + "> rgb <1.0, 1.0, 1.0>*2}") ||
+  if (!Line(out, "light_source {<0,0," + Real(1 - zoom) + "> rgb <1.0, 1.0, 1.0>*2}") ||
       !Line(out, ""))
     return false;
-  if (!Line(out, "background {rgb <" + Real(BackgroundColor.R) + "," +
-                     Real(BackgroundColor.G) + "," + Real(BackgroundColor.B) + ">}") ||
+  if (!Line(out, "background {rgb <" + Real(background.R) + "," +
+                     Real(background.G) + "," + Real(background.B) + ">}") ||
       !Line(out, ""))
     return false;
 
-  for (std::size_t i = 0; i < Polygons.size(); ++i) {
-    const TPolygon& p = Polygons[i];
-    const double t = 1 - Opacity * p.Alpha;
+  for (std::size_t i = 0; i < polygons.size(); ++i) {
+    const TPolygon& p = polygons[i];
+    const double t = 1 - scene.Opacity * p.Alpha;
     if (!Line(out, "#declare Texture_Polygon" + std::to_string(i) + " =") ||
         !Line(out, "texture {") ||
         !Line(out, "  pigment {color rgbt <" + Real(p.R) + "," + Real(p.G) + "," +
@@ -47,8 +46,8 @@ bool WritePOVScene(std::FILE* out) {
 
   if (!Line(out, "#declare Surface =") || !Line(out, "union {") || !Line(out, ""))
     return false;
-  for (std::size_t i = 0; i < Polygons.size(); ++i) {
-    const TPolygon& p = Polygons[i];
+  for (std::size_t i = 0; i < polygons.size(); ++i) {
+    const TPolygon& p = polygons[i];
     std::string points = "    " + std::to_string(p.Vertices.size());
     for (const TVertex& v : p.Vertices)
       points += ", <" + Real(v.X) + ", " + Real(v.Y) + ", " + Real(v.Z) + ">";
@@ -58,14 +57,4 @@ bool WritePOVScene(std::FILE* out) {
       return false;
   }
   return Line(out, "}") && Line(out, "") && Line(out, "object {Surface}");
-}
-
-void ExportPOV(const std::string& fileName) {
-  try {
-    TAtomicFile file(fileName);
-    if (file.IsOpen() && WritePOVScene(file.Stream()) && file.Commit()) return;
-  } catch (const std::exception&) {
-    // Out of memory while formatting: reported as a write failure.
-  }
-  ShowWriteError(fileName);
 }

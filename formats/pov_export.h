@@ -1,19 +1,23 @@
 #pragma once
-/// The POV-Ray scene export: camera and light where the viewer of the
-/// drawing window stands, the background colour, and every entry of
-/// Polygons as one polygon of a union, in list order.
+/// The POV-Ray scene: camera and light where the viewer of the drawing
+/// window stands, the background colour, and every polygon as one polygon
+/// of a union, in list order.
+
+#include "scene/types.h"
 
 #include <cstdio>
-#include <string>
 
-/// Writes the scene of Zoom, BackgroundColor, Opacity and Polygons to Out
-/// (an open file, e.g. TAtomicFile::Stream()), line by line, and stops at
-/// the first line that cannot be written. Returns true when every line was
-/// handed to the stream; the caller checks the stream (buffered errors),
-/// puts the file in place and reports a failure. Changes no program state;
-/// to be called only while Idle is true.
-bool WritePOVScene(std::FILE* out);
+/// What the scene is made of.
+struct TPOVScene {
+  /// The camera stands at z = -Zoom, the light at z = 1 - Zoom.
+  double Zoom = 0;
+  TColor Background;
+  /// Each polygon's transparency is 1 - Opacity * Alpha.
+  double Opacity = 1;
+};
 
-/// Writes the scene to FileName, replacing the file only when it was written
-/// whole; any failure shows the write-error dialog. Changes no state.
-void ExportPOV(const std::string& fileName);
+/// Writes the scene of Polygons (in list order) to Out (an open file, e.g.
+/// TAtomicFile::Stream()), line by line, and stops at the first line that cannot be written. Returns true
+/// when every line was handed to the stream; the caller checks the stream
+/// (buffered errors) and puts the file in place.
+bool WritePOVScene(std::FILE* out, const TPOVScene& scene, const TPolygonList& polygons);

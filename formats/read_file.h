@@ -22,13 +22,12 @@ public:
   TReadFile(const TReadFile&) = delete;
   TReadFile& operator=(const TReadFile&) = delete;
 
-  /// True when the file is open and no read has failed.
+  /// True when the file is open and no read has failed (false after a
+  /// failed read, as opposed to the end of the file).
   bool IsOpen() const { return fd_ >= 0 && !failed_; }
-  /// True once a read failed (as opposed to the end of the file).
-  bool Failed() const { return fd_ < 0 || failed_; }
   /// Bytes between what was handed out and the size the file had when it
-  /// was opened (0 when it has grown past that size since).
-  int64_t Left() const { return size_ > consumed_ ? size_ - consumed_ : 0; }
+  /// was opened (0 once more than that was read).
+  int64_t UnreadBytes() const { return size_ > consumed_ ? size_ - consumed_ : 0; }
   /// Exactly Size bytes into Out; false at the end of the file or on error.
   bool ReadExact(char* out, std::size_t size);
   /// The next bytes of the file, taken whole; empty at the end or on error.

@@ -1,13 +1,7 @@
 #include "formats/surface_file.h"
 
-#include "formats/atomic_file.h"
-#include "formats/file_errors.h"
-#include "formats/read_file.h"
-#include "scene/state.h"
-
 #include <bit>
 #include <cstring>
-#include <exception>
 
 namespace {
 
@@ -37,8 +31,8 @@ public:
   explicit TReader(std::string_view bytes) : bytes_(bytes) {}
   explicit TReader(TReadFile& file) : file_(&file) {}
   /// Bytes not read yet (of a file: of the size it had when opened).
-  int64_t Left() const {
-    return file_ != nullptr ? file_->Left() : static_cast<int64_t>(bytes_.size() - pos_);
+  int64_t UnreadBytes() const {
+    return file_ != nullptr ? file_->UnreadBytes() : static_cast<int64_t>(bytes_.size() - pos_);
   }
   bool Int(int32_t& v) {
     uint64_t u;
@@ -54,7 +48,7 @@ public:
   }
   bool Point(TVertex& v) { return Real(v.X) && Real(v.Y) && Real(v.Z); }
   bool Text(int32_t length, std::string& v) {
-    if (length < 0 || length > Left()) return false;
+    if (length < 0 || length > UnreadBytes()) return false;
     v.resize(static_cast<size_t>(length));
     return Take(v.data(), v.size());
   }
@@ -62,7 +56,7 @@ public:
 private:
   bool Take(char* out, size_t n) {
     if (file_ != nullptr) return file_->ReadExact(out, n);
-    if (Left() < static_cast<int64_t>(n)) return false;
+    if (UnreadBytes() < static_cast<int64_t>(n)) return false;
     if (n != 0) std::memcpy(out, bytes_.data() + pos_, n);
     pos_ += n;
     return true;
@@ -82,7 +76,7 @@ private:
 /// Reads the polygon records of Reader into Polygons (N announced).
 bool DecodePolygons(TReader& reader, int32_t n, TPolygonList& polygons) {
   // Every record needs at least the bytes of a triangle.
-  if (n < 0 || static_cast<int64_t>(n) * SurfaceRecordSize(3) > reader.Left()) return false;
+  if (n < 0 || static_cast<int64_t>(n) * SurfaceRecordSize(3) > reader.UnreadBytes()) return false;
   polygons.resize(static_cast<size_t>(n));
   for (TPolygon& p : polygons) {
     int32_t k = 0;
@@ -90,7 +84,7 @@ bool DecodePolygons(TReader& reader, int32_t n, TPolygonList& polygons) {
         !reader.Real(p.B) || !reader.Real(p.Alpha) || !reader.Int(k)) {
       return false;
     }
-    if (k < 3 || static_cast<int64_t>(k) * 24 > reader.Left()) return false;
+    if (k < 3 || static_cast<int64_t>(k) * 24 > reader.UnreadBytes()) return false;
     p.Vertices.resize(static_cast<size_t>(k));
     for (TVertex& v : p.Vertices) {
       if (!reader.Point(v)) return false;
@@ -108,12 +102,12 @@ TSurfaceFileStage DecodeFields(TReader& reader, TSurfaceFileData& out) {
   if (!reader.Int(out.MaxY)) return TSurfaceFileStage::MaxX;
   if (!reader.Int(out.MaxZ)) return TSurfaceFileStage::MaxY;
   if (!reader.Point(out.Rotation[0])) return TSurfaceFileStage::MaxZ;
-  if (!reader.Point(out.Rotation[1])) return TSurfaceFileStage::Row1;
-  if (!reader.Point(out.Rotation[2])) return TSurfaceFileStage::Row2;
+  if (!reader.Point(out.Rotation[1])) return TSurfaceFileStage::RotationRow1;
+  if (!reader.Point(out.Rotation[2])) return TSurfaceFileStage::RotationRow2;
   int32_t n = 0;
   if (!reader.Int(n) || !DecodePolygons(reader, n, out.Polygons)) {
     out.Polygons.clear();
-    return TSurfaceFileStage::Rotation;
+    return TSurfaceFileStage::RotationRow3;
   }
   return TSurfaceFileStage::Complete;
 }
@@ -159,47 +153,9 @@ TSurfaceFileStage DecodeSurfaceFile(std::string_view bytes, TSurfaceFileData& ou
   return DecodeFields(reader, out);
 }
 
-void SaveSurfaceFile(const std::string& fileName) {
-  try {
-    const std::string bytes =
-        EncodeSurfaceFile(CurrentPolynomial, MaxX, MaxY, MaxZ, ViewRotation, Polygons);
-    TAtomicFile file(fileName);
-    if (file.Write(bytes) && file.Commit()) return;
-  } catch (const std::exception&) {
-    // Out of memory while encoding: reported like any other write failure.
-  }
-  ShowWriteError(fileName);
-}
-
-void LoadSurfaceFile(const std::string& fileName, const TEditLineSetter& setEditLine) {
-  TSurfaceFileStage stage = TSurfaceFileStage::Nothing;
-  TSurfaceFileData data;
-  try {
-    TReadFile file(fileName);
-    if (file.IsOpen()) {
-      TReader reader(file);
-      stage = DecodeFields(reader, data);
-    }
-  } catch (const std::exception&) {
-    // Memory for the announced counts could not be had: a read failure.
-    stage = TSurfaceFileStage::Nothing;
-    data.Polygons.clear();
-  }
-  // Each field takes effect once it was read whole, also before a failure.
-  if (stage >= TSurfaceFileStage::Text) {
-    CurrentPolynomial = data.Text;
-    if (setEditLine) setEditLine(CurrentPolynomial);
-  }
-  if (stage >= TSurfaceFileStage::MaxX) MaxX = data.MaxX;
-  if (stage >= TSurfaceFileStage::MaxY) MaxY = data.MaxY;
-  if (stage >= TSurfaceFileStage::MaxZ) MaxZ = data.MaxZ;
-  if (stage >= TSurfaceFileStage::Row1) ViewRotation[0] = data.Rotation[0];
-  if (stage >= TSurfaceFileStage::Row2) ViewRotation[1] = data.Rotation[1];
-  if (stage >= TSurfaceFileStage::Rotation) ViewRotation[2] = data.Rotation[2];
-  if (stage == TSurfaceFileStage::Complete) {
-    Polygons = std::move(data.Polygons);
-    return;
-  }
-  ShowReadError(fileName);
-  Polygons.clear();
+TSurfaceFileStage DecodeSurfaceFile(TReadFile& file, TSurfaceFileData& out) {
+  out.Polygons.clear();
+  if (!file.IsOpen()) return TSurfaceFileStage::Nothing;
+  TReader reader(file);
+  return DecodeFields(reader, out);
 }

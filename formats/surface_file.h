@@ -3,7 +3,7 @@
 /// known): polynomial text, drawing box, view rotation and every polygon,
 /// as little-endian int32 and IEEE doubles without header or gaps.
 
-#include "formats/edit_line_setter.h"
+#include "formats/read_file.h"
 #include "scene/types.h"
 
 #include <cstdint>
@@ -19,9 +19,19 @@ struct TSurfaceFileData {
 };
 
 /// How far a decode got: the field a stage names and every field before it
-/// were read whole (the text, then MaxX, MaxY, MaxZ, then the rotation rows
-/// one by one, then the polygons).
-enum class TSurfaceFileStage { Nothing, Text, MaxX, MaxY, MaxZ, Row1, Row2, Rotation, Complete };
+/// were read whole (the text, then MaxX, MaxY, MaxZ, then rows 1, 2 and 3
+/// of the view rotation, then every polygon).
+enum class TSurfaceFileStage {
+  Nothing,
+  Text,
+  MaxX,
+  MaxY,
+  MaxZ,
+  RotationRow1,
+  RotationRow2,
+  RotationRow3,
+  Complete
+};
 
 /// Bytes of the polygon record with K vertices (60 + 24 K).
 inline constexpr int64_t SurfaceRecordSize(int64_t k) { return 60 + 24 * k; }
@@ -40,15 +50,7 @@ std::string EncodeSurfaceFile(const TSurfaceFileData& data);
 /// record are ignored. Out.Polygons is empty unless Complete is returned.
 TSurfaceFileStage DecodeSurfaceFile(std::string_view bytes, TSurfaceFileData& out);
 
-/// Writes CurrentPolynomial, MaxX/MaxY/MaxZ, ViewRotation and Polygons to
-/// FileName (replacing it only when written whole). A failure shows the
-/// write-error dialog; the old file then stays. Changes no state.
-void SaveSurfaceFile(const std::string& fileName);
-
-/// Reads FileName (expects Polygons empty and no tree), streamed: only the
-/// fields that the counts announce are read, each count held against the
-/// file's size first; a name that is no regular file is not read. Sets
-/// CurrentPolynomial with the edit line, the drawing box, ViewRotation and
-/// Polygons, each as soon as read. A failure shows the read-error dialog and
-/// leaves Polygons empty; fields read before it keep their new values.
-void LoadSurfaceFile(const std::string& fileName, const TEditLineSetter& setEditLine);
+/// The same for a file opened for reading, streamed: only the fields that
+/// the counts announce are read, each count held against the bytes the file
+/// has left first. A file that is not open decodes to Nothing.
+TSurfaceFileStage DecodeSurfaceFile(TReadFile& file, TSurfaceFileData& out);

@@ -1,7 +1,6 @@
 #include "formats/svg_export.h"
 
 #include "formats/text_number.h"
-#include "scene/state.h"
 
 #include <cmath>
 #include <string>
@@ -35,7 +34,8 @@ std::string RoundedText(double v) {
 }
 
 /// The element of one polygon, or false when a vertex cannot be projected.
-bool PolygonElement(const TPolygon& p, const TWindowProjection& project, std::string& line) {
+bool PolygonElement(const TPolygon& p, const TWindowProjection& project, const TSVGPage& page,
+                    std::string& line) {
   line = "<polygon points=\"";
   for (std::size_t i = 0; i < p.Vertices.size(); ++i) {
     const TVertex& v = p.Vertices[i];
@@ -43,7 +43,7 @@ bool PolygonElement(const TPolygon& p, const TWindowProjection& project, std::st
     if (!project(v, winX, winY)) return false;
     AppendTextNumber(line, winX, kSvgCoordinateDecimals);
     line += ' ';
-    AppendTextNumber(line, ScreenHeight - winY, kSvgCoordinateDecimals);
+    AppendTextNumber(line, page.Height - winY, kSvgCoordinateDecimals);
     if (i + 1 < p.Vertices.size()) line += ' ';
   }
   const double shade = Shade(p.Normal);
@@ -52,7 +52,7 @@ bool PolygonElement(const TPolygon& p, const TWindowProjection& project, std::st
   line += RoundedText(shade * p.G * 255) + ",";
   line += RoundedText(shade * p.B * 255) + ")";
   line += "\" fill-opacity=\"";
-  AppendTextNumber(line, Opacity * p.Alpha, kSvgOpacityDecimals);
+  AppendTextNumber(line, page.Opacity * p.Alpha, kSvgOpacityDecimals);
   line += "\" />";
   return true;
 }
@@ -60,10 +60,11 @@ bool PolygonElement(const TPolygon& p, const TWindowProjection& project, std::st
 }  // namespace
 
 bool WriteSVGPolygons(const std::vector<int32_t>& farToNear, std::FILE* out,
-                      const TWindowProjection& project) {
+                      const TWindowProjection& project, const TPolygonList& polygons,
+                      const TSVGPage& page) {
   std::string line;
   for (const int32_t index : farToNear) {
-    if (!PolygonElement(Polygons[index], project, line)) continue;
+    if (!PolygonElement(polygons[index], project, page, line)) continue;
     line += '\n';
     if (!Put(out, line)) return false;
   }
@@ -71,7 +72,8 @@ bool WriteSVGPolygons(const std::vector<int32_t>& farToNear, std::FILE* out,
 }
 
 bool WriteSVGDocument(std::FILE* out, const std::vector<int32_t>& farToNear,
-                      const TWindowProjection& project) {
+                      const TWindowProjection& project, const TPolygonList& polygons,
+                      const TSVGPage& page) {
   const std::string head =
       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
       "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\"  "
@@ -80,10 +82,10 @@ bool WriteSVGDocument(std::FILE* out, const std::vector<int32_t>& farToNear,
       "     xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
       "xmlns:ev=\"http://www.w3.org/2001/xml-events\"\n"
       "     version=\"1.1\" baseProfile=\"full\"\n"
-      "     width=\"" + std::to_string(ScreenWidth) + "\" height=\"" +
-      std::to_string(ScreenHeight) + "\" >\n"
+      "     width=\"" + std::to_string(page.Width) + "\" height=\"" +
+      std::to_string(page.Height) + "\" >\n"
       "\n";
   if (!Put(out, head)) return false;
-  if (!WriteSVGPolygons(farToNear, out, project)) return false;
+  if (!WriteSVGPolygons(farToNear, out, project, polygons, page)) return false;
   return Put(out, "\n</svg>\n");
 }

@@ -14,15 +14,24 @@
 /// OpenGL counts them (y from the bottom); false when it cannot be projected.
 using TWindowProjection = std::function<bool(const TVertex& v, double& winX, double& winY)>;
 
+/// The drawing window the document stands for and the opacity its polygons
+/// are drawn with.
+struct TSVGPage {
+  int32_t Width = 0, Height = 0;
+  double Opacity = 1;
+};
+
 /// Writes one polygon element for each index of FarToNear into Polygons, in
-/// that order. y is written counted from ScreenHeight downward. A polygon
+/// that order. y is written counted from Page.Height downward. A polygon
 /// with a vertex that cannot be projected is left out; a zero normal gives
 /// shade 0. Returns false when a line could not be written to Out.
 bool WriteSVGPolygons(const std::vector<int32_t>& farToNear, std::FILE* out,
-                      const TWindowProjection& project);
+                      const TWindowProjection& project, const TPolygonList& polygons,
+                      const TSVGPage& page);
 
 /// Writes the whole document: the seven head lines, the elements of
 /// FarToNear, an empty line and "</svg>". Stops at the first line that
 /// cannot be written and returns false then.
 bool WriteSVGDocument(std::FILE* out, const std::vector<int32_t>& farToNear,
-                      const TWindowProjection& project);
+                      const TWindowProjection& project, const TPolygonList& polygons,
+                      const TSVGPage& page);

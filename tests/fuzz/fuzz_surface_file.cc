@@ -1,9 +1,10 @@
-// Fuzzes the surface file reader: every input either ends in the read error
+// Fuzzes the surface file reader: every input either stops short of the end
 // with no polygons, or decodes to contents whose encoding is exactly the
-// input's start (the reader takes nothing else than what it reads).
+// input's start (the reader takes nothing else than what it reads); the
+// streamed file reader gets as far as the reader of the bytes.
+#include "formats/read_file.h"
 #include "formats/surface_file.h"
 #include "fuzz_support.h"
-#include "scene/state.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -24,19 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  // The same input through the file reader.
-  TCountingDialogs dialogs;
-  SetDialogs(&dialogs);
-  ResetSceneState();
+  // The same input through the streamed file reader.
   const std::string& path = ScratchFile("kvd");
   WriteScratch(path, data, size);
-  size_t edits = 0;
-  LoadSurfaceFile(path, [&](const std::string&) { ++edits; });
-  const bool complete = stage == TSurfaceFileStage::Complete;
-  if (dialogs.Errors != (complete ? 0u : 1u)) std::abort();
-  if (Polygons.size() != (complete ? decoded.Polygons.size() : 0u)) std::abort();
-  if (edits != (stage >= TSurfaceFileStage::Text ? 1u : 0u)) std::abort();
-  Polygons.clear();
-  SetDialogs(nullptr);
+  TReadFile file(path);
+  TSurfaceFileData streamed;
+  if (DecodeSurfaceFile(file, streamed) != stage) std::abort();
+  if (streamed.Polygons.size() != decoded.Polygons.size()) std::abort();
+  if (stage >= TSurfaceFileStage::Text && streamed.Text != decoded.Text) std::abort();
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -98,6 +99,48 @@ inline std::string MakeCountFlood(const std::string& dir) {
 
 inline std::string MakeDigits(const std::string& dir) {
   return Written(dir + "/ziffern.txt", std::string(10 << 20, '7'));
+}
+
+/// A count as long as its line: Count, ";", then Count times ";".
+inline std::string CountLine(int32_t count) {
+  return std::to_string(count) + ";" + std::string(static_cast<size_t>(count), ';') + "\n";
+}
+
+/// 1000000 lines "1" (2 MB, a log file opened as a polygon list): a count
+/// dialog for each line.
+inline std::string MakeDialogFlood(const std::string& dir) {
+  std::string text;
+  text.reserve(2000000);
+  for (int i = 0; i < 1000000; ++i) text += "1\n";
+  return Written(dir + "/flut-der-dialoge.txt", text);
+}
+
+/// 10000000 and its 10 MB of ";" on one line.
+inline std::string MakeCountLine10MB(const std::string& dir) {
+  return Written(dir + "/anzahl-10mb.txt", CountLine(10000000));
+}
+
+/// 100000000 and its 100 MB of ";" on one line.
+inline std::string MakeCountLine100MB(const std::string& dir) {
+  return Written(dir + "/anzahl-100mb.txt", CountLine(100000000));
+}
+
+/// Ten lines of 10000000 and its 10 MB of ";" (100 MB).
+inline std::string MakeTenCountLines(const std::string& dir) {
+  const std::string line = CountLine(10000000);
+  std::ofstream out(dir + "/zehn-anzahlen.txt", std::ios::binary | std::ios::trunc);
+  for (int i = 0; i < 10; ++i) out.write(line.data(), static_cast<std::streamsize>(line.size()));
+  return out ? dir + "/zehn-anzahlen.txt" : std::string();
+}
+
+/// 1000000000 and its 1 GB of ";" on one line: ten times the largest.
+inline std::string MakeCountLine1GB(const std::string& dir) {
+  return Written(dir + "/anzahl-1gb.txt", CountLine(1000000000));
+}
+
+/// A count of 12 before one group, then a triangle.
+inline std::string MakeCountPastItsGroups(const std::string& dir) {
+  return Written(dir + "/zwoelf.txt", "12;<1;2;3>\n3;<0;0;0>;<1;0;0>;<0;1;0>\n");
 }
 
 inline std::string MakeNulText(const std::string& dir) {

@@ -3,8 +3,8 @@
 // take and how much memory they need is measured in bench/.)
 #include "commands/load_save_commands.h"
 
+#include "commands/surface_file_commands.h"
 #include "formats/file_errors.h"
-#include "formats/polygon_text_file.h"
 #include "formats/surface_file.h"
 #include "tests/inputs/hostile_files.h"
 #include "tests/unit/formats/file_test_support.h"
@@ -28,6 +28,8 @@ struct THostileCase {
   size_t Polygons;
   size_t FirstVertices;  // vertices of the first polygon
 };
+
+void PrintTo(const THostileCase& c, std::ostream* os) { *os << c.Name; }
 
 class HostileFile : public FileTest, public testing::WithParamInterface<THostileCase> {};
 
@@ -92,7 +94,10 @@ INSTANTIATE_TEST_SUITE_P(Files, HostileFile, testing::Values(
     THostileCase{"LineOf100000Vertices", hostile::MakeLongLine, "", 1, 100000},
     THostileCase{"CountFlood", hostile::MakeCountFlood, "cf", 1, 3000000},
     THostileCase{"TenMegabytesOfDigits", hostile::MakeDigits, "n", 0, 0},
-    THostileCase{"NulAndInvalidBytesInTheText", hostile::MakeNulText, "", 2, 3}),
+    THostileCase{"NulAndInvalidBytesInTheText", hostile::MakeNulText, "", 2, 3},
+    THostileCase{"MillionLinesOfOne", hostile::MakeDialogFlood, "nnnnnnnnnnnnnnnnnnnnr", 0, 0},
+    THostileCase{"CountAsLongAsItsLine", hostile::MakeCountLine10MB, "r", 0, 0},
+    THostileCase{"CountPastItsGroups", hostile::MakeCountPastItsGroups, "c", 2, 12}),
     [](const testing::TestParamInfo<THostileCase>& info) { return std::string(info.param.Name); });
 
 using HostileContents = FileTest;

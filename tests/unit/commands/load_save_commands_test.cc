@@ -3,7 +3,6 @@
 #include "tests/unit/formats/file_test_support.h"
 #include "formats/file_errors.h"
 #include "formats/polygon_text_file.h"
-#include "formats/surface_file.h"
 #include "commands/tick_jobs.h"
 
 #include <stdexcept>
@@ -92,6 +91,8 @@ struct TSaveCase {
   const char* Name;
   const char* Writes;  // "kvd", "txt" or the export written
 };
+
+void PrintTo(const TSaveCase& c, std::ostream* os) { *os << '"' << c.Name << '"'; }
 
 class SaveDispatch : public Commands, public testing::WithParamInterface<TSaveCase> {};
 

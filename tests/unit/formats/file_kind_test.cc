@@ -1,8 +1,6 @@
 #include "formats/file_kind.h"
 #include "formats/file_errors.h"
 
-#include "platform/fake_dialogs.h"
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -13,6 +11,8 @@ struct TKindCase {
   TSaveFormat Save;
   TLoadFormat Load;
 };
+
+void PrintTo(const TKindCase& c, std::ostream* os) { *os << '"' << c.Name << '"'; }
 
 class FileKind : public testing::TestWithParam<TKindCase> {};
 
@@ -51,14 +51,10 @@ TEST(FileKindText, UpperCaseTouchesOnlyAsciiLetters) {
   EXPECT_EQ(UpperCaseAscii("a.Txt-\xC3\xA4z9"), "A.TXT-\xC3\xA4Z9");
 }
 
-TEST(FileKindText, ErrorDialogsQuoteTheFullName) {
-  TScopedFakeDialogs dialogs;
-  ShowReadError("/home/u/f l.kvd");
-  ShowWriteError("/x/y.txt");
-  ASSERT_EQ(dialogs.Fake.Errors.size(), 2u);
-  EXPECT_EQ(dialogs.Fake.Errors[0],
+TEST(FileKindText, ErrorTextsQuoteTheFullName) {
+  EXPECT_EQ(ReadErrorText("/home/u/f l.kvd"),
             "Beim Lesen aus Datei \"/home/u/f l.kvd\" ist ein Fehler aufgetreten.");
-  EXPECT_EQ(dialogs.Fake.Errors[1],
+  EXPECT_EQ(WriteErrorText("/x/y.txt"),
             "Beim Schreiben in Datei \"/x/y.txt\" ist ein Fehler aufgetreten.");
 }
 

@@ -1,12 +1,10 @@
 #include "formats/polygon_text_file.h"
-#include "formats/text_number.h"
 
+#include "export_test_streams.h"
 #include "file_test_support.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -22,20 +20,24 @@ TPolygon Polygon(TVertexList vertices, double r = 0.6, double g = 0.5, double b 
 
 class PolygonText : public FileTest {
 protected:
-  /// Loads Contents from a fresh file; returns the file's name.
-  std::string Load(const std::string& contents, const std::string& name = "p.txt") {
+  /// Writes Contents as a fresh file; returns the file's name.
+  std::string Path(const std::string& contents, const std::string& name = "p.txt") {
     const std::string path = dir_.File(name);
     WriteBytes(path, contents);
-    Polygons.clear();
-    LoadTXT(path, setEdit_);
     return path;
+  }
+  /// Decodes Contents from a fresh file.
+  TPolygonTextFileData Decode(const std::string& contents) {
+    return DecodePolygonText(Path(contents));
   }
   std::string CoordinateError(const std::string& path, const std::string& line) const {
     return "Fehler in Datei " + path + ": Eckpunktkoordinaten konnte aus \"" + line +
            "\" nicht extrahiert werden!";
   }
-  std::string edit_ = "before";
-  TEditLineSetter setEdit_ = [this](const std::string& t) { edit_ = t; };
+  std::string CountError(const std::string& path, const std::string& line) const {
+    return "Fehler in Datei " + path + ": Anzahl der Eckpunkte konnte aus \"" + line +
+           "\" nicht extrahiert werden!";
+  }
 };
 
 TEST_F(PolygonText, WriterLineOfTheExampleTriangle) {
@@ -48,61 +50,61 @@ TEST_F(PolygonText, WriterLineOfTheExampleTriangle) {
             "0; -0.0000000000000000; 1.0000000000000000; 2.0000000000000000");
 }
 
-TEST_F(PolygonText, ExportWritesOneLineEachAndEmptyGivesZeroBytes) {
-  const std::string path = dir_.File("out.txt");
-  ExportTXT(path);
-  EXPECT_TRUE(std::filesystem::exists(path));
-  EXPECT_EQ(ReadBytes(path), "");
-  Polygons = {Polygon({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}), Polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})};
-  ExportTXT(path);
-  const std::string text = ReadBytes(path);
-  EXPECT_EQ(text, PolygonTextLine(Polygons[0]) + "\n" + PolygonTextLine(Polygons[1]) + "\n");
-  EXPECT_TRUE(fake_.Errors.empty());
+TEST(PolygonTextWriter, WritesOneLineEachAndStopsAtTheFirstFailure) {
+  const TPolygonList polygons = {Polygon({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}),
+                                 Polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})};
+  TMemoryFile empty;
+  EXPECT_TRUE(WritePolygonText(empty.Get(), {}));
+  EXPECT_EQ(empty.Text(), "");
+  TMemoryFile out;
+  EXPECT_TRUE(WritePolygonText(out.Get(), polygons));
+  const std::string full = PolygonTextLine(polygons[0]) + "\n" + PolygonTextLine(polygons[1]) + "\n";
+  EXPECT_EQ(out.Text(), full);
+  TFailingFile failing(full.size() / 2);
+  EXPECT_FALSE(WritePolygonText(failing.Get(), polygons));
+  EXPECT_EQ(failing.Text, full.substr(0, full.size() / 2));
 }
 
-TEST_F(PolygonText, RoundTripKeepsSixteenDigitsAndRecomputesNormals) {
-  Polygons = {Polygon({{1.0 / 3, -2.0 / 3, 12.345}, {123.456789, 0.1, -7.25}, {-0.0, 1e-17, 5}},
-                      0.25, 0.125, 0.7),
-              Polygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}})};
-  Polygons[0].Alpha = 0.3;
-  Polygons[0].Normal = {9, 9, 9};
-  const TPolygonList saved = Polygons;
-  const std::string path = dir_.File("rund.TXT");
-  ExportTXT(path);
-  ViewRotation[0] = {0, 1, 0};
-  Polygons.clear();
-  LoadTXT(path, setEdit_);
-  EXPECT_TRUE(fake_.Errors.empty());
-  ASSERT_EQ(Polygons.size(), 2u);
+TEST_F(PolygonText, WrittenFileReadsBackWithSixteenDigitsAndNewNormals) {
+  TPolygonList polygons = {
+      Polygon({{1.0 / 3, -2.0 / 3, 12.345}, {123.456789, 0.1, -7.25}, {-0.0, 1e-17, 5}}, 0.25,
+              0.125, 0.7),
+      Polygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}})};
+  polygons[0].Alpha = 0.3;
+  polygons[0].Normal = {9, 9, 9};
+  TMemoryFile out;
+  ASSERT_TRUE(WritePolygonText(out.Get(), polygons));
+  const TPolygonTextFileData data = Decode(out.Text());
+  EXPECT_FALSE(data.ReadError);
+  EXPECT_TRUE(data.Problems.empty());
+  ASSERT_EQ(data.Polygons.size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
-    ASSERT_EQ(Polygons[i].Vertices.size(), saved[i].Vertices.size());
-    for (size_t j = 0; j < saved[i].Vertices.size(); ++j) {
-      const TVertex& a = Polygons[i].Vertices[j];
-      const TVertex& b = saved[i].Vertices[j];
+    ASSERT_EQ(data.Polygons[i].Vertices.size(), polygons[i].Vertices.size());
+    for (size_t j = 0; j < polygons[i].Vertices.size(); ++j) {
+      const TVertex& a = data.Polygons[i].Vertices[j];
+      const TVertex& b = polygons[i].Vertices[j];
       for (auto [x, y] : {std::pair{a.X, b.X}, {a.Y, b.Y}, {a.Z, b.Z}}) {
         EXPECT_NEAR(x, y, std::max(1.0, std::fabs(y)) * 1e-15);
       }
     }
-    EXPECT_EQ(Polygons[i].R, saved[i].R);
-    EXPECT_EQ(Polygons[i].Alpha, 1.0);
+    EXPECT_EQ(data.Polygons[i].R, polygons[i].R);
+    EXPECT_EQ(data.Polygons[i].Alpha, 1.0);
   }
-  EXPECT_EQ(FormatTextNumber(Polygons[0].Vertices[1].X, 16), "123.4567890000000000");
-  EXPECT_EQ(Polygons[0].Vertices[0].X, 0.3333333333333333);
-  EXPECT_TRUE(std::signbit(Polygons[0].Vertices[2].X));
+  EXPECT_EQ(data.Polygons[0].Vertices[0].X, 0.3333333333333333);
+  EXPECT_TRUE(std::signbit(data.Polygons[0].Vertices[2].X));
   // (V2 - V1) x (V0 - V1) of the square's first three vertices.
-  EXPECT_EQ(Polygons[1].Normal.X, 0);
-  EXPECT_EQ(Polygons[1].Normal.Y, 0);
-  EXPECT_EQ(Polygons[1].Normal.Z, 1);
-  EXPECT_EQ(CurrentPolynomial, " *** unbekannt ***");
-  EXPECT_EQ(edit_, " *** unbekannt ***");
-  EXPECT_EQ(ViewRotation[0].X, 1.0);
-  EXPECT_EQ(ViewRotation[0].Y, 0.0);
+  EXPECT_EQ(data.Polygons[1].Normal.X, 0);
+  EXPECT_EQ(data.Polygons[1].Normal.Y, 0);
+  EXPECT_EQ(data.Polygons[1].Normal.Z, 1);
 }
 
 struct TNormCase {
+  const char* Name;
   const char* Raw;
   const char* Normalized;
 };
+
+void PrintTo(const TNormCase& c, std::ostream* os) { *os << c.Name; }
 
 class NormalizeLineCase : public testing::TestWithParam<TNormCase> {};
 
@@ -113,14 +115,15 @@ TEST_P(NormalizeLineCase, KeepsOnlyNumberCharacters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NormalizeLineCase, testing::Values(
-    TNormCase{"3; <1,5; 2; 3>; 1", "3;<1;5;2;3>;1"},
-    TNormCase{" \t3 ;\t< 1.5e3 ; 2E10 ; 1e-5 > ;", "3;<1.53;210;1-5>"},
-    TNormCase{"x;;", ";"},
-    TNormCase{"1;;", "1;"},
-    TNormCase{";", ""},
-    TNormCase{"Eckpunkte \"gr\xC3\xBC\xC3\x9F\" [ok] {x}", ""},
-    TNormCase{"+3;(4)", "+3;4"},
-    TNormCase{"", ""}));
+    TNormCase{"CommaBecomesSemicolon", "3; <1,5; 2; 3>; 1", "3;<1;5;2;3>;1"},
+    TNormCase{"BlanksAndExponentLetters", " \t3 ;\t< 1.5e3 ; 2E10 ; 1e-5 > ;", "3;<1.53;210;1-5>"},
+    TNormCase{"LetterAndTwoSemicolons", "x;;", ";"},
+    TNormCase{"OneOfTwoEndSemicolonsStays", "1;;", "1;"},
+    TNormCase{"LoneSemicolon", ";", ""},
+    TNormCase{"HeadingWithUmlautsAndBrackets", "Eckpunkte \"gr\xC3\xBC\xC3\x9F\" [ok] {x}", ""},
+    TNormCase{"RoundBrackets", "+3;(4)", "+3;4"},
+    TNormCase{"Empty", "", ""}),
+    [](const testing::TestParamInfo<TNormCase>& info) { return std::string(info.param.Name); });
 
 TEST(PolygonTextNumbers, NumberAndCountTexts) {
   EXPECT_EQ(ParseNumberText("1.5"), 1.5);
@@ -141,40 +144,6 @@ TEST(PolygonTextNumbers, NumberAndCountTexts) {
   EXPECT_FALSE(ParseCountText(""));
 }
 
-TEST(PolygonTextFields, ColourFieldsCountFromTheLastBracket) {
-  TScopedFakeDialogs dialogs;
-  const std::string twoOfThree = "2;<0;0;0>;<1;0;0>;<0;1;7>;0.2;0.4;0.6";
-  EXPECT_EQ(ReadVertexCount(twoOfThree, "f"), 2);
-  EXPECT_EQ(ReadVertexCoordinate(twoOfThree, 2, 1, "f"), 1.0);
-  EXPECT_EQ(ReadVertexCoordinate(twoOfThree, 3, 3, "f"), 7.0);
-  EXPECT_EQ(CountColorValues(twoOfThree), 3);
-  EXPECT_EQ(ReadColorValue(twoOfThree, 1, 3, "f"), 0.2);
-  EXPECT_EQ(ReadColorValue(twoOfThree, 3, 3, "f"), 0.6);
-  EXPECT_EQ(ReadColorValue(twoOfThree, 4, 3, "f"), 1.0);
-  // Without ">" the ";" after the first character count.
-  EXPECT_EQ(CountColorValues("5;6;7"), 2);
-  EXPECT_EQ(CountColorValues(";6;7"), 1);
-  // A line that ended in ";;" keeps one ";", which shifts the fields.
-  const std::string doubled = "3;<0;0;0>;<1;0;0>;<0;1;7>;0.6;0.5;1.0;";
-  EXPECT_EQ(CountColorValues(doubled), 4);
-  EXPECT_EQ(ReadColorValue(doubled, 4, 4, "f"), 1.0);
-  EXPECT_EQ(ReadColorValue(doubled, 3, 4, "f"), 0.5);
-  EXPECT_EQ(ReadColorValue(doubled, 2, 4, "f"), 0.6);
-  EXPECT_TRUE(dialogs.Fake.Errors.empty());
-  EXPECT_EQ(ReadColorValue(doubled, 1, 4, "f"), 0.0);  // the field "7>"
-  ASSERT_EQ(dialogs.Fake.Errors.size(), 1u);
-  EXPECT_EQ(dialogs.Fake.Errors[0],
-            "Fehler in Datei f: Farbwert konnte aus \"" + doubled + "\" nicht extrahiert werden!");
-  // A group with too few coordinates: the search runs on past its ">", and
-  // the field found there ("<3") is no number.
-  const std::string shortGroup = "3;<1;2>;<3;4;5>";
-  EXPECT_EQ(ReadVertexCoordinate(shortGroup, 1, 2, "f"), 2.0);
-  EXPECT_EQ(ReadVertexCoordinate(shortGroup, 1, 3, "f"), 0.0);
-  EXPECT_EQ(ReadVertexCoordinate(shortGroup, 2, 3, "f"), 5.0);
-  EXPECT_EQ(ReadVertexCoordinate("3;<1;", 1, 2, "f"), 0.0);  // ";" is the last character
-  EXPECT_EQ(dialogs.Fake.Errors.size(), 3u);
-}
-
 /// One line of a file, what it gives and which dialogs it shows.
 struct TLineCase {
   const char* Name;
@@ -185,22 +154,25 @@ struct TLineCase {
   std::string Dialogs;       // n: count, c: coordinate, f: colour, in order
 };
 
+void PrintTo(const TLineCase& c, std::ostream* os) { *os << c.Name; }
+
 class PolygonTextLineCase : public PolygonText, public testing::WithParamInterface<TLineCase> {};
 
 TEST_P(PolygonTextLineCase, ReadsLikeThis) {
   const TLineCase& c = GetParam();
-  const std::string path = Load(std::string(c.Raw) + "\n");
+  const TPolygonTextFileData data = Decode(std::string(c.Raw) + "\n");
+  EXPECT_FALSE(data.ReadError);
   std::string shown;
-  for (const std::string& e : fake_.Errors) {
+  for (const std::string& e : data.Problems) {
     if (e.find(": Anzahl der Eckpunkte konnte aus ") != std::string::npos) shown += 'n';
     else if (e.find(": Eckpunktkoordinaten konnte aus ") != std::string::npos) shown += 'c';
     else if (e.find(": Farbwert konnte aus ") != std::string::npos) shown += 'f';
     else shown += '?';
   }
   EXPECT_EQ(shown, c.Dialogs);
-  ASSERT_EQ(Polygons.size(), c.Polygons);
+  ASSERT_EQ(data.Polygons.size(), c.Polygons);
   if (c.Polygons == 0) return;
-  const TPolygon& p = Polygons[0];
+  const TPolygon& p = data.Polygons[0];
   ASSERT_EQ(p.Vertices.size(), c.Vertices.size());
   for (size_t j = 0; j < c.Vertices.size(); ++j) {
     EXPECT_EQ(p.Vertices[j].X, c.Vertices[j].X) << j;
@@ -243,114 +215,192 @@ INSTANTIATE_TEST_SUITE_P(Lines, PolygonTextLineCase, testing::Values(
               {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 0, 0.5, 0, 1, "cff"},
     TLineCase{"CountOutOfRange", "2147483648; <0; 0; 0>", 0, {}, 0, 0, 0, 0, "n"},
     TLineCase{"NoSemicolonAtAll", "12345", 0, {}, 0, 0, 0, 0, "n"},
+    TLineCase{"CountPastTheLineLength", "12;<1;2;3>", 1,
+              {{1, 2, 3}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}}, 1, 1, 1, 1, "c"},
+    TLineCase{"ColourCountedFromTheLastBracket", "3;<0;0;0>;<1;0;0>;<0;1;7>;0.2;0.4;0.6", 1,
+              kTriangle, 0.2, 0.4, 0.6, 1, ""},
+    TLineCase{"NoBracketColoursAfterTheFirstCharacter", "3;5;6;7", 1, {{}, {}, {}}, 5, 6, 7, 1,
+              "c"},
+    TLineCase{"EmptyCountTextThenOneColour", ";6;7", 0, {}, 0, 0, 0, 0, "n"},
+    TLineCase{"DoubledSemicolonShiftsTheColours", "3;<0;0;0>;<1;0;0>;<0;1;7>;0.6;0.5;1.0;;", 1,
+              kTriangle, 0, 0.6, 0.5, 1.0, "f"},
+    TLineCase{"ShortGroupRunsOnIntoTheNext", "3;<1;2>;<3;4;5>", 1, {{1, 2, 0}, {3, 4, 5}, {}},
+              1, 1, 1, 1, "c"},
+    TLineCase{"SemicolonAsTheLastCharacter", "3;<1;;", 1, {{1, 0, 0}, {}, {}}, 0, 0, 1, 1,
+              "cff"},
+    TLineCase{"CountTwoStillReportsItsValues", "2;<0;x;0>;<1;0;0>;-", 0, {}, 0, 0, 0, 0, "cf"},
     TLineCase{"Quadrilateral", "4;<0;0;0>;<1;0;0>;<1;1;0>;<0;1;0>;0.1;0.2;0.3", 1,
               {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 0.1, 0.2, 0.3, 1, ""}),
     [](const testing::TestParamInfo<TLineCase>& info) { return std::string(info.param.Name); });
 
-TEST_F(PolygonText, EveryDialogShowsTheNormalisedLine) {
-  // Six coordinates are missing (second and third vertex): one dialog for
+TEST_F(PolygonText, EveryProblemShowsTheNormalisedLine) {
+  // Six coordinates are missing (second and third vertex): one problem for
   // the line, with the text of the first.
-  const std::string path = Load("3; <0; 0; 0>\n");
-  ASSERT_EQ(fake_.Errors.size(), 1u);
-  EXPECT_EQ(fake_.Errors[0], CoordinateError(path, "3;<0;0;0>"));
+  const std::string path = Path("3; <0; 0; 0>\n");
+  const TPolygonTextFileData data = DecodePolygonText(path);
+  ASSERT_EQ(data.Problems.size(), 1u);
+  EXPECT_EQ(data.Problems[0], CoordinateError(path, "3;<0;0;0>"));
 }
 
-TEST_F(PolygonText, DialogsQuoteAtMostTwoHundredCharacters) {
+TEST_F(PolygonText, ProblemsQuoteAtMostTwoHundredCharacters) {
   // 200 characters are quoted whole; one more is cut, with "…" after it.
   const std::string exact = "3;<" + std::string(196, '1') + ">";
   const std::string longer = "3;<" + std::string(197, '1') + ">";
-  const std::string path = Load(exact + "\n" + longer + "\n");
-  ASSERT_EQ(fake_.Errors.size(), 2u);
-  EXPECT_EQ(fake_.Errors[0], CoordinateError(path, exact));
-  EXPECT_EQ(fake_.Errors[1], CoordinateError(path, longer.substr(0, 200) + "\u2026"));
+  const std::string path = Path(exact + "\n" + longer + "\n");
+  const TPolygonTextFileData data = DecodePolygonText(path);
+  ASSERT_EQ(data.Problems.size(), 2u);
+  EXPECT_EQ(data.Problems[0], CoordinateError(path, exact));
+  EXPECT_EQ(data.Problems[1], CoordinateError(path, longer.substr(0, 200) + "\u2026"));
 }
 
-TEST_F(PolygonText, CountAndColourDialogTexts) {
-  const std::string path = Load("drei; <0;0;0>; <1;0;0>; <0;1;0>; 1\n3;<0;0;0>;<1;0;0>;<0;1;0>;-;1\n");
-  ASSERT_EQ(fake_.Errors.size(), 2u);
-  EXPECT_EQ(fake_.Errors[0], "Fehler in Datei " + path +
-                                 ": Anzahl der Eckpunkte konnte aus \";<0;0;0>;<1;0;0>;<0;1;0>;1\" "
-                                 "nicht extrahiert werden!");
-  EXPECT_EQ(fake_.Errors[1], "Fehler in Datei " + path +
-                                 ": Farbwert konnte aus \"3;<0;0;0>;<1;0;0>;<0;1;0>;-;1\" nicht "
-                                 "extrahiert werden!");
-  ASSERT_EQ(Polygons.size(), 1u);
-  EXPECT_EQ(Polygons[0].R, 0.0);
-  EXPECT_EQ(Polygons[0].G, 1.0);
+TEST_F(PolygonText, CountAndColourProblemTexts) {
+  const std::string path = Path("drei; <0;0;0>; <1;0;0>; <0;1;0>; 1\n3;<0;0;0>;<1;0;0>;<0;1;0>;-;1\n");
+  const TPolygonTextFileData data = DecodePolygonText(path);
+  ASSERT_EQ(data.Problems.size(), 2u);
+  EXPECT_EQ(data.Problems[0], CountError(path, ";<0;0;0>;<1;0;0>;<0;1;0>;1"));
+  EXPECT_EQ(data.Problems[1], "Fehler in Datei " + path +
+                                  ": Farbwert konnte aus \"3;<0;0;0>;<1;0;0>;<0;1;0>;-;1\" nicht "
+                                  "extrahiert werden!");
+  ASSERT_EQ(data.Polygons.size(), 1u);
+  EXPECT_EQ(data.Polygons[0].R, 0.0);
+  EXPECT_EQ(data.Polygons[0].G, 1.0);
 }
 
 TEST_F(PolygonText, SkipsEmptyLinesAndHeadingsWithEveryLineEnd) {
-  Load("Polygonliste\r\n\r\n   \t\n3;<0;0;0>;<1;0;0>;<0;1;7>\r3;<0;0;0>;<2;0;0>;<0;2;0>;0.5\n\n"
-       "3;<0;0;0>;<3;0;0>;<0;3;0>");
-  EXPECT_TRUE(fake_.Errors.empty());
-  ASSERT_EQ(Polygons.size(), 3u);
-  EXPECT_EQ(Polygons[0].Vertices[2].Z, 7.0);
-  EXPECT_EQ(Polygons[1].Vertices[1].X, 2.0);
-  EXPECT_EQ(Polygons[1].R, 0.5);
-  EXPECT_EQ(Polygons[1].G, 1.0);
-  EXPECT_EQ(Polygons[2].Vertices[2].Y, 3.0);
+  const TPolygonTextFileData data =
+      Decode("Polygonliste\r\n\r\n   \t\n3;<0;0;0>;<1;0;0>;<0;1;7>\r3;<0;0;0>;<2;0;0>;<0;2;0>;0.5\n\n"
+             "3;<0;0;0>;<3;0;0>;<0;3;0>");
+  EXPECT_TRUE(data.Problems.empty());
+  ASSERT_EQ(data.Polygons.size(), 3u);
+  EXPECT_EQ(data.Polygons[0].Vertices[2].Z, 7.0);
+  EXPECT_EQ(data.Polygons[1].Vertices[1].X, 2.0);
+  EXPECT_EQ(data.Polygons[1].R, 0.5);
+  EXPECT_EQ(data.Polygons[1].G, 1.0);
+  EXPECT_EQ(data.Polygons[2].Vertices[2].Y, 3.0);
 }
 
 TEST_F(PolygonText, ShortLinesAreDroppedBetweenOthers) {
-  Load("3;<0;0;0>;<1;0;0>;<0;1;0>\n2;<0;0;0>;<1;0;0>\n0;\n3;<0;0;0>;<2;0;0>;<0;2;0>\n");
-  ASSERT_EQ(Polygons.size(), 2u);
-  EXPECT_EQ(Polygons[1].Vertices[1].X, 2.0);
+  const TPolygonTextFileData data =
+      Decode("3;<0;0;0>;<1;0;0>;<0;1;0>\n2;<0;0;0>;<1;0;0>\n0;1\n3;<0;0;0>;<2;0;0>;<0;2;0>\n");
+  EXPECT_TRUE(data.Problems.empty());
+  ASSERT_EQ(data.Polygons.size(), 2u);
+  EXPECT_EQ(data.Polygons[1].Vertices[1].X, 2.0);
 }
 
-TEST_F(PolygonText, EmptyFileGivesNoPolygonsAndNoDialog) {
-  ViewRotation[2] = {1, 1, 1};
-  Load("");
-  EXPECT_TRUE(fake_.Errors.empty());
-  EXPECT_TRUE(Polygons.empty());
-  EXPECT_EQ(edit_, " *** unbekannt ***");
-  EXPECT_EQ(ViewRotation[2].X, 0.0);
+TEST_F(PolygonText, EmptyFileGivesNoPolygonsAndNoProblem) {
+  const TPolygonTextFileData data = Decode("");
+  EXPECT_FALSE(data.ReadError);
+  EXPECT_TRUE(data.Problems.empty());
+  EXPECT_TRUE(data.Polygons.empty());
 }
 
-TEST_F(PolygonText, DecodeGivesTheDialogsInOrderAndChangesNothing) {
-  const std::string path = dir_.File("d.txt");
-  WriteBytes(path, "x;1\n3;<0;0;0>;<1;0;0>;<0;1;0>;-\n3;<0;0;0>\n-1;<0;0;0>\n3;<0;0;0>;<1;0;0>;<0;1;0>\n");
+TEST_F(PolygonText, ProblemsInFileOrderThenTheReadErrorOfANegativeCount) {
+  const std::string path =
+      Path("x;1\n3;<0;0;0>;<1;0;0>;<0;1;0>;-\n3;<0;0;0>\n-1;<0;0;0>\n3;<0;0;0>;<1;0;0>;<0;1;0>\n");
   CurrentPolynomial = "max{x,y}";
   const TPolygonTextFileData data = DecodePolygonText(path);
   EXPECT_TRUE(data.ReadError);
   EXPECT_TRUE(data.Polygons.empty());
-  ASSERT_EQ(data.Dialogs.size(), 3u);
-  EXPECT_EQ(data.Dialogs[0], "Fehler in Datei " + path +
-                                 ": Anzahl der Eckpunkte konnte aus \";1\" nicht extrahiert werden!");
-  EXPECT_EQ(data.Dialogs[1], "Fehler in Datei " + path +
-                                 ": Farbwert konnte aus \"3;<0;0;0>;<1;0;0>;<0;1;0>;-\" nicht "
-                                 "extrahiert werden!");
-  EXPECT_EQ(data.Dialogs[2], CoordinateError(path, "3;<0;0;0>"));
+  ASSERT_EQ(data.Problems.size(), 3u);
+  EXPECT_EQ(data.Problems[0], CountError(path, ";1"));
+  EXPECT_EQ(data.Problems[1], "Fehler in Datei " + path +
+                                  ": Farbwert konnte aus \"3;<0;0;0>;<1;0;0>;<0;1;0>;-\" nicht "
+                                  "extrahiert werden!");
+  EXPECT_EQ(data.Problems[2], CoordinateError(path, "3;<0;0;0>"));
   EXPECT_TRUE(fake_.Errors.empty());
   EXPECT_EQ(CurrentPolynomial, "max{x,y}");
-  // The command shows them in that order, then the read error.
-  LoadTXT(path, setEdit_);
-  ASSERT_EQ(fake_.Errors.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(fake_.Errors.begin(), fake_.Errors.begin() + 3), data.Dialogs);
-  EXPECT_EQ(fake_.Errors[3], "Beim Lesen aus Datei \"" + path + "\" ist ein Fehler aufgetreten.");
 }
 
-TEST_F(PolygonText, ReadErrorsLeaveNoPolygons) {
-  const std::string missing = dir_.File("fehlt.txt");
-  Polygons = {Polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})};
-  ViewRotation[0] = {0, 0, 1};
-  LoadTXT(missing, setEdit_);
-  ASSERT_EQ(fake_.Errors.size(), 1u);
-  EXPECT_EQ(fake_.Errors[0], "Beim Lesen aus Datei \"" + missing + "\" ist ein Fehler aufgetreten.");
-  EXPECT_TRUE(Polygons.empty());
-  EXPECT_EQ(CurrentPolynomial, " *** unbekannt ***");
-  EXPECT_EQ(edit_, " *** unbekannt ***");
-  EXPECT_EQ(ViewRotation[0].X, 1.0);
+TEST_F(PolygonText, MissingFileIsAReadError) {
+  const TPolygonTextFileData data = DecodePolygonText(dir_.File("fehlt.txt"));
+  EXPECT_TRUE(data.ReadError);
+  EXPECT_TRUE(data.Problems.empty());
+  EXPECT_TRUE(data.Polygons.empty());
+}
 
-  // A negative count stops the reader; so does a count that no line of its
-  // length could hold (its vertex list is never allocated).
-  for (const char* text : {"3;<0;0;0>;<1;0;0>;<0;1;0>\n-3;<0;0;0>\n",
-                           "2147483647;<1;2;3>;0.5\n"}) {
-    fake_.Errors.clear();
-    const std::string path = Load(text);
-    ASSERT_EQ(fake_.Errors.size(), 1u) << text;
-    EXPECT_EQ(fake_.Errors[0], "Beim Lesen aus Datei \"" + path + "\" ist ein Fehler aufgetreten.");
-    EXPECT_TRUE(Polygons.empty());
-  }
+/// A file and how many problems it lists before its read ends.
+struct TCapCase {
+  const char* Name;
+  int Lines;             // lines of "1", each a count problem
+  bool ReadError;        // more problems than are listed
+};
+
+void PrintTo(const TCapCase& c, std::ostream* os) { *os << c.Name; }
+
+class PolygonTextProblemCap : public PolygonText, public testing::WithParamInterface<TCapCase> {};
+
+TEST_P(PolygonTextProblemCap, ListsAtMostTheCapThenEndsInTheReadError) {
+  const TCapCase& c = GetParam();
+  std::string text = "3;<0;0;0>;<1;0;0>;<0;1;0>\n";
+  for (int i = 0; i < c.Lines; ++i) text += "1\n";
+  const std::string path = Path(text);
+  const TPolygonTextFileData data = DecodePolygonText(path);
+  EXPECT_EQ(data.ReadError, c.ReadError);
+  EXPECT_EQ(data.Problems.size(), std::min<size_t>(c.Lines, kMaxValueProblems));
+  for (const std::string& p : data.Problems) EXPECT_EQ(p, CountError(path, "1"));
+  // Nothing of a file that had too many problems is applied.
+  EXPECT_EQ(data.Polygons.size(), c.ReadError ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, PolygonTextProblemCap, testing::Values(
+    TCapCase{"NineteenProblems", 19, false},
+    TCapCase{"TwentyProblems", 20, false},
+    TCapCase{"TwentyOneProblems", 21, true},
+    TCapCase{"AMillionProblems", 1000000, true}),
+    [](const testing::TestParamInfo<TCapCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(PolygonText, ProblemsPastTheCapAlsoCountInsideOneLine) {
+  // Each line gives a coordinate and two colour problems: the seventh line's
+  // third problem is the twenty-first.
+  std::string text;
+  for (int i = 0; i < 7; ++i) text += "3;<0;0;0>;x;y;1\n";
+  const TPolygonTextFileData data = Decode(text);
+  EXPECT_TRUE(data.ReadError);
+  EXPECT_EQ(data.Problems.size(), kMaxValueProblems);
+  const TPolygonTextFileData six = Decode(text.substr(0, 6 * 16));
+  EXPECT_FALSE(six.ReadError);
+  EXPECT_EQ(six.Problems.size(), 18u);
+  EXPECT_EQ(six.Polygons.size(), 6u);
+}
+
+TEST_F(PolygonText, CountsAreHonouredWithinTheMemoryBudgetOnly) {
+  // A vertex list of the budget less its polygon is honoured, one vertex
+  // more is not (the file's size is that of the line and its line feed).
+  const auto line = [](int64_t n) { return std::to_string(n) + ";<1;2;3>\n"; };
+  const int64_t size = static_cast<int64_t>(line(0).size()) + 6;  // 7-digit counts
+  const int64_t fits =
+      (PolygonTextMemoryBudget(size) - static_cast<int64_t>(sizeof(TPolygon))) / 24;
+  ASSERT_EQ(static_cast<int64_t>(line(fits).size()), size);
+  const TPolygonTextFileData honoured = Decode(line(fits));
+  EXPECT_FALSE(honoured.ReadError);
+  ASSERT_EQ(honoured.Polygons.size(), 1u);
+  EXPECT_EQ(honoured.Polygons[0].Vertices.size(), static_cast<size_t>(fits));
+  EXPECT_EQ(honoured.Polygons[0].Vertices[0].Z, 3.0);
+  EXPECT_EQ(honoured.Problems.size(), 1u);
+
+  const TPolygonTextFileData refused = Decode(line(fits + 1));
+  EXPECT_TRUE(refused.ReadError);
+  EXPECT_TRUE(refused.Polygons.empty());
+  EXPECT_EQ(refused.Problems.size(), 0u) << "the coordinates of a list never had are not read";
+
+  // The budget is the file's: two such lines together go past it.
+  const TPolygonTextFileData twice = Decode(line(fits / 2 + 2) + line(fits / 2 + 2));
+  EXPECT_TRUE(twice.ReadError);
+  EXPECT_EQ(twice.Problems.size(), 1u);
+  EXPECT_EQ(Decode("2147483647;<1;2;3>;0.5\n").ReadError, true);
+}
+
+TEST_F(PolygonText, BudgetHoldsEveryLineInTheWritersForm) {
+  // The shortest line that gives a polygon without a problem is a triangle
+  // with one-digit values; its polygon and vertex list take less than 7
+  // bytes per byte of it.
+  const std::string shortest = "3;<0;0;0><0;0;0><0;0;0>\n";
+  const TPolygonTextFileData one = Decode(shortest);
+  ASSERT_EQ(one.Polygons.size(), 1u);
+  EXPECT_TRUE(one.Problems.empty());
+  EXPECT_LT(sizeof(TPolygon) + 3 * sizeof(TVertex), 7 * shortest.size());
+  EXPECT_EQ(PolygonTextMemoryBudget(0), int64_t{32} << 20);
+  EXPECT_EQ(PolygonTextMemoryBudget(1000) - PolygonTextMemoryBudget(0), 7000);
 }
 
 TEST_F(PolygonText, SecondPassFindingFewerLinesKeepsWhatItFilled) {
@@ -368,24 +418,17 @@ TEST_F(PolygonText, SecondPassFindingFewerLinesKeepsWhatItFilled) {
   });
   EXPECT_EQ(passes, (std::vector<int>{1, 2}));
   EXPECT_FALSE(data.ReadError);
-  EXPECT_TRUE(data.Dialogs.empty());
+  EXPECT_TRUE(data.Problems.empty());
   ASSERT_EQ(data.Polygons.size(), 1u);
   EXPECT_EQ(data.Polygons[0].Vertices[1].X, 5.0);
-}
 
-TEST_F(PolygonText, WriteErrorsKeepTheOldFile) {
-  const std::string path = dir_.File("alt.txt");
-  WriteBytes(path, "old");
-  Polygons.assign(2000, Polygon({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
-  {
-    TFileSizeLimit limit(8192);
-    ExportTXT(path);
-  }
-  ExportTXT(dir_.File("fehlt/neu.txt"));
-  ASSERT_EQ(fake_.Errors.size(), 2u);
-  EXPECT_EQ(fake_.Errors[0], "Beim Schreiben in Datei \"" + path + "\" ist ein Fehler aufgetreten.");
-  EXPECT_EQ(ReadBytes(path), "old");
-  EXPECT_EQ(Polygons.size(), 2000u);
+  // More lines in the second pass: those the first pass counted are read.
+  const TPolygonTextFileData more = DecodePolygonText(after, [&](int pass) {
+    return TReadFile(pass == 1 ? after : before);
+  });
+  EXPECT_FALSE(more.ReadError);
+  ASSERT_EQ(more.Polygons.size(), 1u);
+  EXPECT_EQ(more.Polygons[0].Vertices[1].X, 1.0);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "formats/pov_export.h"
 
-#include "platform/fake_dialogs.h"
 #include "scene/state.h"
 #include "tests/unit/formats/export_test_streams.h"
 
@@ -14,6 +13,11 @@
 #include <vector>
 
 namespace {
+
+/// Writes the scene of the program's state, as the export command does.
+bool WriteScene(std::FILE* out) {
+  return WritePOVScene(out, TPOVScene{Zoom, BackgroundColor, Opacity}, Polygons);
+}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -39,7 +43,7 @@ protected:
 
   std::string Export() {
     TMemoryFile out;
-    EXPECT_TRUE(WritePOVScene(out.Get()));
+    EXPECT_TRUE(WriteScene(out.Get()));
     return out.Text();
   }
 };
@@ -152,32 +156,28 @@ TEST_F(PovExportTest, StopsAtTheFirstLineThatCannotBeWritten) {
   const std::string full = Export();
   for (std::size_t limit : {std::size_t{0}, std::size_t{10}, full.size() / 2, full.size() - 1}) {
     TFailingFile out(limit);
-    EXPECT_FALSE(WritePOVScene(out.Get())) << limit;
+    EXPECT_FALSE(WriteScene(out.Get())) << limit;
     // What was written is the start of the full scene.
     EXPECT_EQ(out.Text, full.substr(0, limit)) << limit;
   }
 }
 
-TEST_F(PovExportTest, ExportToAFileReplacesItOrReportsTheFailure) {
-  TScopedFakeDialogs dialogs;
-  char dir[] = "/tmp/kalv-pov-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string name = std::string(dir) + "/scene.pov";
-  { std::ofstream(name) << "old contents that are longer than nothing\n"; }
-
-  ExportPOV(name);
-  EXPECT_TRUE(dialogs.Fake.Errors.empty());
-  std::ifstream in(name);
-  const std::string written((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(written, Export());
-
-  const std::string missing = std::string(dir) + "/no such folder/scene.pov";
-  ExportPOV(missing);
-  ASSERT_EQ(dialogs.Fake.Errors.size(), 1u);
-  EXPECT_EQ(dialogs.Fake.Errors[0],
-            "Beim Schreiben in Datei \"" + missing + "\" ist ein Fehler aufgetreten.");
-  std::remove(name.c_str());
-  rmdir(dir);
+TEST_F(PovExportTest, SceneComesFromWhatIsHandedIn) {
+  // The program's state differs from the scene handed in: only the latter counts.
+  Zoom = -10;
+  Opacity = 0.1;
+  Polygons.clear();
+  const TPolygonList polygons = {Polygon({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 0.5, 0.25, 1, 0.5)};
+  TMemoryFile out;
+  ASSERT_TRUE(WritePOVScene(out.Get(), TPOVScene{-150, TColor{0.1, 0.2, 0.3}, 0.5}, polygons));
+  const std::string text = out.Text();
+  EXPECT_NE(text.find("camera {location <0,0,150.0000000000000000>"), std::string::npos);
+  EXPECT_NE(text.find("background {rgb <0.1000000000000000,0.2000000000000000,0.3000000000000000>}"),
+            std::string::npos);
+  EXPECT_NE(text.find("pigment {color rgbt <0.5000000000000000,0.2500000000000000,"
+                      "1.0000000000000000,0.7500000000000000>}"),
+            std::string::npos);
+  EXPECT_NE(text.find("texture {Texture_Polygon0}"), std::string::npos);
 }
 
 }  // namespace

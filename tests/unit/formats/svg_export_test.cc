@@ -65,6 +65,9 @@ TPolygonTree Leaf(int32_t index) {
   return node;
 }
 
+/// The page of the program's state, as the export command hands it in.
+TSVGPage Page() { return TSVGPage{ScreenWidth, ScreenHeight, Opacity}; }
+
 class SvgExportTest : public ::testing::Test {
 protected:
   void SetUp() override { ResetSceneState(); }
@@ -74,7 +77,7 @@ protected:
   std::string Document() {
     const TView view;
     TMemoryFile out;
-    EXPECT_TRUE(WriteSVGDocument(out.Get(), FarToNearOrder(PolygonTree), view));
+    EXPECT_TRUE(WriteSVGDocument(out.Get(), FarToNearOrder(PolygonTree), view, Polygons, Page()));
     return out.Text();
   }
 
@@ -231,12 +234,12 @@ TEST_F(SvgExportTest, FailedWriteStopsAndReportsFalse) {
   const std::string full = Document();
   for (std::size_t limit : {std::size_t{0}, std::size_t{100}, full.size() - 10}) {
     TFailingFile out(limit);
-    EXPECT_FALSE(WriteSVGDocument(out.Get(), FarToNearOrder(PolygonTree), view))
+    EXPECT_FALSE(WriteSVGDocument(out.Get(), FarToNearOrder(PolygonTree), view, Polygons, Page()))
         << limit;
     EXPECT_EQ(out.Text, full.substr(0, limit));
   }
   TFailingFile none(0);
-  EXPECT_FALSE(WriteSVGPolygons(FarToNearOrder(PolygonTree), none.Get(), view));
+  EXPECT_FALSE(WriteSVGPolygons(FarToNearOrder(PolygonTree), none.Get(), view, Polygons, Page()));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-/// How the readers reach the main window's edit line without knowing it.
+/// How the load commands reach the main window's edit line without knowing it.
 
 #include <functional>
 #include <string>
