@@ -978,8 +978,6 @@ class Session:
                 self.type_text(text)
             self.sync_input()
             got = self.selected_text()
-            if os.environ.get("KALV_GUI_DEBUG"):
-                print("replace_text", repr(text), repr(got), flush=True)
             if (got or "") == text:
                 return
             if time.monotonic() > end:
@@ -1071,6 +1069,8 @@ class Session:
                 wait_until(lambda: not self.windows(title), 10, what=title + " closed")
                 return
             except HarnessError:
+                if not self.windows(title):
+                    return
                 if self.active_window() != dialog:
                     raise
         raise HarnessError(title + " did not close")
@@ -1138,7 +1138,10 @@ class Session:
             if now.data == last.data and wanted(now):
                 return now
             if time.monotonic() > end:
-                raise HarnessError("timed out waiting for a settled " + what)
+                now.save("unsettled_" + what.replace(" ", "_"))
+                raise HarnessError("timed out waiting for a settled %s (%s)" % (
+                    what, "still changing" if now.data != last.data else
+                    "not the picture waited for" if not wanted(now) else "?"))
             last = now
             time.sleep(0.05)
 

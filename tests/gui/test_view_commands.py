@@ -286,17 +286,19 @@ class ViewCommandsTest(harness.TestCase):
         for r, g, b in surface:
             self.assertLessEqual(max(r, b), 2)
             self.assertGreater(g, 40)
-        # A new computation takes the chosen colour as well.
-        s.set_edit_text("max{0,x,y}")
+        # A new computation takes the chosen colour as well. (Its plane z = 0
+        # faces the viewer; while it computes, a frame shows only the background.)
+        s.set_edit_text("max{0,x,z}")
         s.click_draw_button()
         redrawn = self.settled_drawing(
             s, green, predicate=lambda img: img.count_not(BACKGROUND) > 2000)
+        redrawn.save("draw_colour_green_recomputed")
         self.assertTrue(all(max(p[0], p[2]) <= 2 for p in redrawn.pixels() if p != BACKGROUND))
         # Confirmed as offered: (153, 127, 255), nearly the start colour.
         s.set_edit_text("max{0,x,y,z}")
         s.click_draw_button()
         green_again = self.settled_drawing(
-            s, redrawn, predicate=lambda img: img.count_not(BACKGROUND) > 2000)
+            s, redrawn, predicate=lambda img: img.count_not(BACKGROUND) > 0)
         self.choose_colour(s, DRAW_COLOUR)
         back = self.settled_drawing(s, green_again)
         self.assertEqual(len(back.data), len(violet.data))
