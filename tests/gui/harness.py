@@ -436,8 +436,6 @@ def _xlib():
     x11.XQueryPointer.argtypes = [vp, ul, ctypes.POINTER(ul), ctypes.POINTER(ul)] + \
         [ctypes.POINTER(i)] * 4 + [ctypes.POINTER(ctypes.c_uint)]
     x11.XGetImage.argtypes = [vp, ul, i, i, ctypes.c_uint, ctypes.c_uint, ul, i]
-    x11.XGetSelectionOwner.restype = ul
-    x11.XGetSelectionOwner.argtypes = [vp, ul]
     # A window that vanishes between finding and asking must not end the
     # test process through Xlib's default error handler.
     handler = ctypes.CFUNCTYPE(i, vp, vp)(lambda dpy, error: 0)
