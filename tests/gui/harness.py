@@ -20,16 +20,29 @@ close button would), and screenshots are taken with ImageMagick's
 `import -window root -crop` at the window's place (OpenGL pixels are not in
 `import -window ID`).
 
+Nothing waits for a fixed time. Every wait is for a condition with a
+deadline: a window, a selection, a file, a picture. Input is followed by a
+round trip through the program's own event handling (ping(), sync_input(),
+settle()), so a test that shows that something did NOT happen looks once
+the program has provably taken the input in and drawn the frames after it.
+Typed text is read back and typed again when a key went astray.
+
 Environment:
   KALVENDOR         path of the built program (set by ctest)
   KALV_SCREENSHOTS  directory for saved screenshots (optional)
+  KALV_GUI_DEADLINE_FACTOR
+                    multiplies every deadline (default 2: room for a loaded
+                    two-core machine); deadlines only cost time when a
+                    test fails
 """
 
+import collections
 import ctypes
 import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -46,6 +59,22 @@ FAREWELL = "Ressourcen freigeben...\nAuf Wiedersehen.\n"
 
 # The background of the drawing window at start: 0.8 of 255.
 BACKGROUND = (204, 204, 204)
+
+
+def _deadline_factor():
+    try:
+        factor = float(os.environ.get("KALV_GUI_DEADLINE_FACTOR", "2"))
+    except ValueError:
+        factor = 2.0
+    return factor if factor > 0 else 2.0
+
+
+DEADLINE_FACTOR = _deadline_factor()
+
+
+def deadline(seconds):
+    """SECONDS of an idle machine stretched by the deadline factor."""
+    return seconds * DEADLINE_FACTOR
 
 
 class HarnessError(RuntimeError):
@@ -67,14 +96,15 @@ def long_polynomial(n):
     return "max{" + ",".join(terms) + "}"
 
 
-def wait_until(predicate, timeout, interval=0.1, what="condition"):
-    """Calls PREDICATE until it gives a true value and returns that value."""
-    deadline = time.monotonic() + timeout
+def wait_until(predicate, timeout, interval=0.05, what="condition"):
+    """Calls PREDICATE until it gives a true value and returns that value;
+    TIMEOUT (seconds, stretched by the deadline factor) bounds the wait."""
+    end = time.monotonic() + deadline(timeout)
     while True:
         value = predicate()
         if value:
             return value
-        if time.monotonic() > deadline:
+        if time.monotonic() > end:
             raise HarnessError("timed out waiting for " + what)
         time.sleep(interval)
 
@@ -150,7 +180,7 @@ class XServer:
     def run(self, argv, check=True):
         """Runs a tool on this display and returns its standard output."""
         result = subprocess.run(argv, env=self.env(), stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, timeout=30)
+                                stderr=subprocess.PIPE, timeout=deadline(30))
         if check and result.returncode != 0:
             raise HarnessError("%s failed: %s" % (" ".join(argv), result.stderr.decode()))
         return result.stdout.decode("utf-8", "replace")
@@ -233,7 +263,7 @@ class Program:
 
     def wait(self, timeout=30):
         """Waits for the end of the program and returns its exit code."""
-        code = self.process.wait(timeout)
+        code = self.process.wait(deadline(timeout))
         self._finish()
         return code
 
@@ -251,12 +281,27 @@ class Program:
                 stream.close()
 
 
+# Byte tables for counting with whole-buffer operations: translate() turns
+# each byte into 1 or 0, and the bits of the joined buffers are then counted.
+_NONZERO = bytes([0] + [1] * 255)
+
+
+def _ones_where(value):
+    """A translate() table giving 1 for the byte VALUE and 0 for every other."""
+    return bytes(1 if b == value else 0 for b in range(256))
+
+
+def _bits(buffer):
+    return int.from_bytes(buffer, "little")
+
+
 class Image:
     """A screenshot: RGB pixels of a screen rectangle."""
 
     def __init__(self, width, height, data, left=0, top=0):
         self.width, self.height, self.data = width, height, data
         self.left, self.top = left, top
+        self._histogram = None
 
     def pixel(self, x, y):
         i = 3 * (y * self.width + x)
@@ -264,16 +309,25 @@ class Image:
 
     def pixels(self):
         d = self.data
-        for i in range(0, len(d), 3):
-            yield (d[i], d[i + 1], d[i + 2])
+        return zip(d[0::3], d[1::3], d[2::3])
+
+    def histogram(self):
+        """{rgb: number of pixels} of the image."""
+        if self._histogram is None:
+            self._histogram = collections.Counter(self.pixels())
+        return self._histogram
 
     def count(self, predicate):
         """Number of pixels for which PREDICATE(rgb) holds."""
-        return sum(1 for p in self.pixels() if predicate(p))
+        return sum(n for rgb, n in self.histogram().items() if predicate(rgb))
 
     def count_not(self, rgb):
         """Number of pixels that differ from RGB."""
-        return self.count(lambda p: p != rgb)
+        d = self.data
+        same = (_bits(d[0::3].translate(_ones_where(rgb[0])))
+                & _bits(d[1::3].translate(_ones_where(rgb[1])))
+                & _bits(d[2::3].translate(_ones_where(rgb[2]))))
+        return self.width * self.height - same.bit_count()
 
     def crop(self, x, y, w, h):
         rows = bytearray()
@@ -285,18 +339,42 @@ class Image:
     def difference(self, other):
         """Number of pixels in which two images of equal size differ."""
         assert (self.width, self.height) == (other.width, other.height)
-        return sum(1 for a, b in zip(self.pixels(), other.pixels()) if a != b)
+        if self.data == other.data:
+            return 0
+        n = len(self.data)
+        changed = (_bits(self.data) ^ _bits(other.data)).to_bytes(n, "little")
+        changed = changed.translate(_NONZERO)
+        return (_bits(changed[0::3]) | _bits(changed[1::3]) | _bits(changed[2::3])).bit_count()
+
+    def rows_where(self, predicate):
+        """(y, [x, ...]) for each row that has pixels for which PREDICATE holds."""
+        wanted = {rgb for rgb in self.histogram() if predicate(rgb)}
+        if not wanted:
+            return
+        pixels = list(self.pixels())
+        w = self.width
+        for y in range(self.height):
+            xs = [x for x, p in enumerate(pixels[y * w:(y + 1) * w]) if p in wanted]
+            if xs:
+                yield y, xs
 
     def centroid(self, predicate):
         """Mean (x, y) of the pixels for which PREDICATE holds, or None."""
         sx = sy = n = 0
-        for y in range(self.height):
-            for x in range(self.width):
-                if predicate(self.pixel(x, y)):
-                    sx += x
-                    sy += y
-                    n += 1
+        for y, xs in self.rows_where(predicate):
+            sx += sum(xs)
+            sy += y * len(xs)
+            n += len(xs)
         return (sx / n, sy / n) if n else None
+
+    def bounding_box(self, predicate):
+        """(left, top, right, bottom) of the pixels for which PREDICATE holds, or None."""
+        box = None
+        for y, xs in self.rows_where(predicate):
+            if box is None:
+                box = [xs[0], y, xs[-1], y]
+            box = [min(box[0], xs[0]), box[1], max(box[2], xs[-1]), y]
+        return tuple(box) if box else None
 
     def save(self, name):
         """Writes the image as PNG to the screenshot directory; returns the path."""
@@ -352,6 +430,12 @@ def _xlib():
     x11.XFree.argtypes = [vp]
     x11.XFlush.argtypes = [vp]
     x11.XSync.argtypes = [vp, i]
+    x11.XSelectInput.argtypes = [vp, ul, ctypes.c_long]
+    x11.XSetSelectionOwner.argtypes = [vp, ul, ul, ul]
+    x11.XGetImage.restype = vp
+    x11.XQueryPointer.argtypes = [vp, ul, ctypes.POINTER(ul), ctypes.POINTER(ul)] + \
+        [ctypes.POINTER(i)] * 4 + [ctypes.POINTER(ctypes.c_uint)]
+    x11.XGetImage.argtypes = [vp, ul, i, i, ctypes.c_uint, ctypes.c_uint, ul, i]
     # A window that vanishes between finding and asking must not end the
     # test process through Xlib's default error handler.
     handler = ctypes.CFUNCTYPE(i, vp, vp)(lambda dpy, error: 0)
@@ -402,6 +486,17 @@ class _Display:
         self.x11.XFree(data)
         return (actual_format.value, nitems.value, raw)
 
+    def pointer(self):
+        """(x, y) of the mouse pointer on the screen."""
+        ul, i = ctypes.c_ulong, ctypes.c_int
+        root, child = ul(), ul()
+        x, y, wx, wy = i(), i(), i(), i()
+        mask = ctypes.c_uint()
+        self.x11.XQueryPointer(self.dpy, self.root(), ctypes.byref(root), ctypes.byref(child),
+                               ctypes.byref(x), ctypes.byref(y), ctypes.byref(wx),
+                               ctypes.byref(wy), ctypes.byref(mask))
+        return (x.value, y.value)
+
     def cardinals(self, window, name):
         """The 32-bit items of WINDOW's property NAME as a list, or None."""
         prop = self.property_raw(window, name)
@@ -423,6 +518,7 @@ class _Display:
 
 
 # Event masks for messages to the window manager through the root window.
+_SUBSTRUCTURE_NOTIFY = 1 << 19
 _SUBSTRUCTURE_NOTIFY_AND_REDIRECT = (1 << 19) | (1 << 20)
 
 
@@ -474,7 +570,114 @@ class _XSelectionEvent(ctypes.Structure):
 
 class _XAnyEvent(ctypes.Union):
     _fields_ = [("type", ctypes.c_int), ("xselection", _XSelectionEvent),
-                ("pad", ctypes.c_long * 24)]
+                ("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+_ping_stamp = [int(time.time()) & 0x3FFFFFFF]
+
+
+def ping(display_name, window, timeout, alive=None):
+    """Sends WINDOW the window manager's _NET_WM_PING and waits for the
+    answer. A program answers while it reads its X events in order, so the
+    answer proves that every key, click and motion sent before the ping has
+    reached the program's event handling. Returns False when no answer came
+    within TIMEOUT seconds (stretched by the deadline factor), or as soon as
+    ALIVE() (if given) is false: the window is gone, or the program is stuck
+    or has ended."""
+    _ping_stamp[0] = (_ping_stamp[0] + 1) & 0x7FFFFFFF
+    stamp = _ping_stamp[0]
+    with _Display(display_name) as d:
+        x11 = d.x11
+        root = d.root()
+        protocols, ping_atom = d.atom("WM_PROTOCOLS"), d.atom("_NET_WM_PING")
+        # The answer goes to the root window for the window manager; a
+        # second client may listen there as well.
+        x11.XSelectInput(d.dpy, root, _SUBSTRUCTURE_NOTIFY)
+        d.send(window, window, "WM_PROTOCOLS", [ping_atom, stamp, window])
+        event = _XAnyEvent()
+        end = time.monotonic() + deadline(timeout)
+        while True:
+            while x11.XPending(d.dpy):
+                x11.XNextEvent(d.dpy, ctypes.byref(event))
+                c = event.xclient
+                if (c.type == 33 and c.message_type == protocols
+                        and c.data[0] == ping_atom and c.data[1] == stamp):
+                    return True
+            if time.monotonic() > end or (alive and not alive()):
+                return False
+            time.sleep(0.01)
+
+
+def wm_round_trip(display_name, timeout):
+    """Asks the window manager for the frame extents of a fresh, unmapped
+    window and waits for its answer. The window manager handles its
+    requests in order, so once it answers, every window mapped before is
+    managed (or refused). False without an answer within TIMEOUT seconds."""
+    with _Display(display_name) as d:
+        x11 = d.x11
+        probe = x11.XCreateSimpleWindow(d.dpy, d.root(), 0, 0, 1, 1, 0, 0, 0)
+        try:
+            d.send(probe, d.root(), "_NET_REQUEST_FRAME_EXTENTS", [],
+                   _SUBSTRUCTURE_NOTIFY_AND_REDIRECT)
+            end = time.monotonic() + deadline(timeout)
+            while d.property_raw(probe, "_NET_FRAME_EXTENTS") is None:
+                if time.monotonic() > end:
+                    return False
+                time.sleep(0.01)
+            return True
+        finally:
+            x11.XDestroyWindow(d.dpy, probe)
+            x11.XSync(d.dpy, 0)
+
+
+def clear_selection(display_name, selection="PRIMARY"):
+    """Takes SELECTION away from its owner, so that a later read shows only
+    what has been selected since (an empty edit line selects nothing)."""
+    with _Display(display_name) as d:
+        d.x11.XSetSelectionOwner(d.dpy, d.atom(selection), 0, 0)
+        d.x11.XSync(d.dpy, 0)
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong),
+                ("blue_mask", ctypes.c_ulong), ("obdata", ctypes.c_void_p),
+                ("create_image", ctypes.c_void_p),
+                ("destroy_image", ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p))]
+
+
+def grab_screen(display_name, left, top, width, height):
+    """The RGB bytes of a rectangle of the screen, read with XGetImage from
+    the root window (where the OpenGL pixels are too), or None when the
+    server gives them in a layout other than 32-bit BGRX."""
+    with _Display(display_name) as d:
+        x11 = d.x11
+        pointer = x11.XGetImage(d.dpy, d.root(), left, top, width, height,
+                                0xFFFFFFFF, 2)  # all planes, ZPixmap
+        if not pointer:
+            return None
+        image = ctypes.cast(pointer, ctypes.POINTER(_XImage)).contents
+        try:
+            if (image.bits_per_pixel != 32 or image.byte_order != 0
+                    or (image.red_mask, image.green_mask, image.blue_mask)
+                    != (0xFF0000, 0xFF00, 0xFF)):
+                return None
+            stride = image.bytes_per_line
+            raw = ctypes.string_at(image.data, stride * height)
+            if stride != 4 * width:
+                raw = b"".join(raw[y * stride:y * stride + 4 * width] for y in range(height))
+            rgb = bytearray(3 * width * height)
+            rgb[0::3] = raw[2::4]
+            rgb[1::3] = raw[1::4]
+            rgb[2::3] = raw[0::4]
+            return bytes(rgb)
+        finally:
+            image.destroy_image(pointer)
 
 
 def read_selection(display_name, selection="PRIMARY", timeout=5.0):
@@ -485,7 +688,7 @@ def read_selection(display_name, selection="PRIMARY", timeout=5.0):
         x11.XConvertSelection(d.dpy, d.atom(selection), d.atom("UTF8_STRING"),
                               d.atom("KALV_SELECTION"), window, 0)
         x11.XFlush(d.dpy)
-        deadline = time.monotonic() + timeout
+        end = time.monotonic() + deadline(timeout)
         event = _XAnyEvent()
         try:
             while True:
@@ -493,7 +696,7 @@ def read_selection(display_name, selection="PRIMARY", timeout=5.0):
                     x11.XNextEvent(d.dpy, ctypes.byref(event))
                     if event.type == 31:  # SelectionNotify
                         break
-                elif time.monotonic() > deadline:
+                elif time.monotonic() > end:
                     raise HarnessError("no answer for the selection " + selection)
                 else:
                     time.sleep(0.02)
@@ -516,6 +719,7 @@ class Session:
         drawing window, keeps their ids in main_window and drawing_window, and
         returns once the main window has the focus and the drawing window has
         not, as for a user who has just started the program."""
+        self.main_window = self.drawing_window = None
         self.server = XServer(screen[0], screen[1], window_manager)
         try:
             self.program = Program(self.server, args, cwd=cwd, env=env, prefix=prefix)
@@ -662,24 +866,36 @@ class Session:
         """Presses the keys (xdotool names, e.g. 'F10', 'Down', 'Return', 'ctrl+a')."""
         self.xdotool("key", "--delay", delay_ms, *keys)
 
-    def type_text(self, text, delay_ms=20):
+    def type_text(self, text, delay_ms=12):
         self.xdotool("type", "--delay", delay_ms, "--", text)
 
+    def mouse_position(self):
+        with _Display(self.server.display) as d:
+            return d.pointer()
+
     def move_mouse(self, x, y):
-        self.xdotool("mousemove", "--sync", x, y)
+        """Moves the mouse pointer to (x, y) and returns once it is there.
+        (xdotool's --sync waits for a motion, so a pointer already in place
+        is not moved: that wait would last until xdotool gives up.)"""
+        if self.mouse_position() != (x, y):
+            self.xdotool("mousemove", "--sync", x, y)
 
     def click(self, x, y, button=1):
         """Clicks at screen position (x, y)."""
-        self.move_mouse(x, y)
-        self.xdotool("click", button)
+        if self.mouse_position() != (x, y):
+            self.xdotool("mousemove", "--sync", x, y, "click", button)
+        else:
+            self.xdotool("click", button)
 
     def click_in(self, window, x, y, button=1):
         """Clicks at (x, y) inside WINDOW."""
         left, top, _, _ = self.geometry(window)
         self.click(left + x, top + y, button)
 
-    def drag_in(self, window, start, end, steps=10, button=1, step_delay=0.03):
-        """Drags with BUTTON held from START to END inside WINDOW, in STEPS moves."""
+    def drag_in(self, window, start, end, steps=10, button=1):
+        """Drags with BUTTON held from START to END inside WINDOW, in STEPS
+        moves; each move is taken in by the program before the next (for the
+        drawing window: its event loop answers a ping)."""
         left, top, _, _ = self.geometry(window)
         self.move_mouse(left + start[0], top + start[1])
         self.xdotool("mousedown", button)
@@ -687,8 +903,87 @@ class Session:
             x = start[0] + (end[0] - start[0]) * i // steps
             y = start[1] + (end[1] - start[1]) * i // steps
             self.move_mouse(left + x, top + y)
-            time.sleep(step_delay)
+            self.ping(window)
         self.xdotool("mouseup", button)
+        self.ping(window)
+
+    # -- waiting for the program ---------------------------------------------
+
+    def ping(self, window, timeout=30, may_end=False):
+        """Returns once the program has read its X events up to now for
+        WINDOW (the window answered the window manager's ping), or, if
+        MAY_END, once the program has ended."""
+        if not ping(self.server.display, window, timeout, self.program.running):
+            if not self.program.running():
+                if may_end:
+                    return
+                raise HarnessError("program ended (code %s); stdout:\n%s\nstderr:\n%s"
+                                   % (self.program.process.returncode, self.program.stdout(),
+                                      self.program.stderr()))
+            raise HarnessError("window 0x%x did not answer a ping" % window)
+
+    def sync_input(self, may_end=False):
+        """Returns once the main window's event handling has taken in every
+        key and click sent so far (and run the handlers they started). All
+        windows of the main loop answer alike; before the main window is
+        known, the focused window is asked."""
+        window = self.main_window or self.active_window()
+        if window:
+            self.ping(window, may_end=may_end)
+
+    def settle(self):
+        """Returns once everything sent so far has been taken in and drawn:
+        the main window's handlers have run, the drawing window's events
+        have been processed in a frame tick, a later tick has drawn what they
+        asked for, and the window manager has managed every window mapped
+        meanwhile. (The frame tick draws before it reads the drawing
+        window's events, and the main window answers only between ticks.)
+        A computation running on the worker is not waited for."""
+        main, drawing = self.main_window, self.drawing_window
+        for window in (main, drawing, main, drawing):
+            if window:
+                self.ping(window)
+        if self.server.wm and not wm_round_trip(self.server.display, 30):
+            raise HarnessError("the window manager did not answer")
+
+    # -- text fields ---------------------------------------------------------
+
+    def selected_text(self):
+        """Presses ctrl+a in the focused text field and returns the text it
+        selects (read through the PRIMARY selection), or None when there is
+        nothing to select."""
+        clear_selection(self.server.display, "PRIMARY")
+        self.key("ctrl+a")
+        self.sync_input()
+        return read_selection(self.server.display, "PRIMARY")
+
+    def field_text(self, window, place):
+        """The text of the text field at PLACE inside WINDOW."""
+        self.click_in(window, *place)
+        return self.selected_text()
+
+    def replace_text(self, text, click=None, timeout=30):
+        """Replaces the text of the focused field by typing TEXT (CLICK, if
+        given, first puts the focus into the field again). Keys that a busy
+        machine loses or the field's completion adds are found by reading
+        the text back; then it is typed again, until the deadline."""
+        end = time.monotonic() + deadline(timeout)
+        while True:
+            if click:
+                click()
+            self.key("ctrl+a", "BackSpace")
+            if text:
+                self.type_text(text)
+            self.sync_input()
+            got = self.selected_text()
+            if (got or "") == text:
+                return
+            if time.monotonic() > end:
+                raise HarnessError("typed %r, the field shows %r" % (text, got))
+
+    def set_field(self, window, place, text):
+        """Replaces the text of the field at PLACE inside WINDOW by TEXT."""
+        self.replace_text(text, click=lambda: self.click_in(window, *place))
 
     # -- main window ---------------------------------------------------------
 
@@ -702,46 +997,44 @@ class Session:
         self.click_in(self.main_window, 400, self.MENU_BAR_HEIGHT + 15)
 
     def set_edit_text(self, text):
-        """Replaces the edit line's text by typing."""
-        self.focus_edit()
-        self.key("ctrl+a", "BackSpace")
-        self.type_text(text)
+        """Replaces the edit line's text by typing; returns once the edit
+        line shows TEXT."""
+        self.replace_text(text, click=self.focus_edit)
 
     def press_enter_in_edit(self):
         self.focus_edit()
         self.key("End", "Return")
+        self.sync_input()
 
     def edit_text(self):
-        """The edit line's text, read through the selection after selecting all."""
+        """The edit line's text, read through the selection after selecting
+        all (None when the edit line is empty)."""
         self.focus_edit()
-        self.key("ctrl+a")
-        time.sleep(0.2)
-        return read_selection(self.server.display, "PRIMARY")
+        return self.selected_text()
 
     def click_draw_button(self):
         self.click_in(self.main_window, 860, self.MENU_BAR_HEIGHT + 15)
+        self.sync_input()
+
+    def menu_keys(self, *keys, may_end=False):
+        """Presses KEYS one at a time, each once the menus have taken in the
+        one before (a key that comes too early can land on another entry).
+        MAY_END: the last key may end the program."""
+        for n, k in enumerate(keys, 1):
+            self.key(k)
+            self.sync_input(may_end=may_end and n == len(keys))
 
     def menu(self, menu_index, *entry_path):
         """Chooses a menu entry with the keyboard: F10 opens the first menu,
         Right moves to menu MENU_INDEX (0 "Datei", 1 "Extras", 2 "Transparenz",
         3 "Zoomen"), and each number of ENTRY_PATH is the 0-based entry index
-        in the menu opened so far (a submenu is entered with Right)."""
-        # Each key waits for the menu to follow: on a loaded machine a key
-        # that comes too early can land on another entry ("Programm beenden").
+        in the menu opened so far (a submenu is entered with Right). Returns
+        once the chosen entry's handler has run (or has ended the program)."""
         self.focus_edit()
-        self.key("F10")
-        time.sleep(0.5)
-        for _ in range(menu_index):
-            self.key("Right")
-            time.sleep(0.2)
+        keys = ["F10"] + ["Right"] * menu_index
         for depth, index in enumerate(entry_path):
-            self.key("Right" if depth > 0 else "Down")
-            time.sleep(0.3)
-            for _ in range(index):
-                self.key("Down")
-                time.sleep(0.2)
-        time.sleep(0.3)
-        self.key("Return")
+            keys += ["Right" if depth > 0 else "Down"] + ["Down"] * index
+        self.menu_keys(*keys, "Return", may_end=True)
 
     def choose_file(self, menu_entry, title, path):
         """Datei > Laden (0) or Speichern (1), PATH typed into the file dialog
@@ -749,22 +1042,35 @@ class Session:
         self.menu(0, menu_entry)
         dialog = self.find_window(title)
         self.focus(dialog)
-        time.sleep(0.5)
+        self.sync_input()
         if menu_entry == 0:
-            self.key("ctrl+l")  # the open dialog's location field
-            time.sleep(0.3)
-        self.key("ctrl+a")
-        self.type_text(path)
-        time.sleep(0.5)
-        # A Return may first be taken by the name completion; press again
-        # while the dialog is still open.
+            self.menu_keys("ctrl+l")  # the open dialog's location field
+        # The name completion may add a selected rest to the typed name
+        # (Delete takes it away) or may still be loading the folder; the
+        # name is read back and typed again until it stands as given.
+        end = time.monotonic() + deadline(30)
+        while True:
+            self.key("ctrl+a")
+            self.type_text(path)
+            self.sync_input()
+            self.key("Delete")
+            if self.selected_text() == path:
+                break
+            if time.monotonic() > end:
+                raise HarnessError("the file name did not stand in " + title)
+        self.key("End")
+        # A Return may first be taken by the completion's list; press it
+        # again while the dialog still has the focus.
         for _ in range(3):
             self.key("Return")
             try:
-                wait_until(lambda: not self.windows(title), 3, what=title + " closed")
+                wait_until(lambda: not self.windows(title), 10, what=title + " closed")
                 return
             except HarnessError:
-                pass
+                if not self.windows(title):
+                    return
+                if self.active_window() != dialog:
+                    raise
         raise HarnessError(title + " did not close")
 
     def save_as(self, path, timeout=30):
@@ -777,11 +1083,14 @@ class Session:
 
     def screenshot(self, left, top, width, height):
         """The screen rectangle as an Image."""
+        data = grab_screen(self.server.display, left, top, width, height)
+        if data is not None:
+            return Image(width, height, data, left, top)
         result = subprocess.run(
             ["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, left, top),
              "+repage", "-depth", "8", "ppm:-"],
             env=self.server.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-            timeout=60, check=True)
+            timeout=deadline(60), check=True)
         return _parse_ppm(result.stdout, left, top)
 
     def desktop_screenshot(self):
@@ -800,7 +1109,7 @@ class Session:
     def wait_for_drawing(self, predicate, timeout=30, what="drawing"):
         """Takes drawing-window screenshots until PREDICATE(image) holds."""
         return wait_until(lambda: (lambda img: img if predicate(img) else None)(self.drawing()),
-                          timeout, interval=0.3, what=what)
+                          timeout, interval=0.1, what=what)
 
     def wait_for_surface(self, timeout=60, minimum=2000):
         """Waits until the drawing window shows at least MINIMUM pixels that
@@ -810,17 +1119,41 @@ class Session:
             lambda img: img.count(lambda p: p != BACKGROUND and p != (0, 0, 0)) >= minimum,
             timeout, what="surface in the drawing window")
 
+    def settled(self, shoot, previous=None, predicate=None, timeout=60, what="picture"):
+        """The picture SHOOT() takes, once it differs from PREVIOUS (if
+        given), PREDICATE (if given) holds, and it stays the same over a
+        settle() (every input taken in, the frames after it drawn)."""
+        def wanted(img):
+            return ((previous is None or img.data != previous.data)
+                    and (predicate is None or predicate(img)))
+
+        end = time.monotonic() + deadline(timeout)
+        self.settle()
+        last = shoot()
+        while True:
+            self.settle()
+            now = shoot()
+            if now.data == last.data and wanted(now):
+                return now
+            if time.monotonic() > end:
+                now.save("unsettled_" + what.replace(" ", "_"))
+                raise HarnessError("timed out waiting for a settled %s (%s)" % (
+                    what, "still changing" if now.data != last.data else
+                    "not the picture waited for" if not wanted(now) else "?"))
+            last = now
+            time.sleep(0.05)
+
+    def settled_drawing(self, previous=None, predicate=None, timeout=60):
+        """The drawing window's settled picture (see settled())."""
+        return self.settled(self.drawing, previous, predicate, timeout, "drawing")
+
     def stable_drawing(self, timeout=60):
         """A drawing-window screenshot, once a surface is shown, that no longer
         changes (the computation has ended and its frame is drawn)."""
-        previous = self.wait_for_surface(timeout)
-        deadline = time.monotonic() + timeout
-        while True:
-            time.sleep(0.5)
-            current = self.drawing()
-            if current.data == previous.data or time.monotonic() > deadline:
-                return current
-            previous = current
+        self.wait_for_surface(timeout)
+        return self.settled_drawing(
+            predicate=lambda img: img.count(
+                lambda p: p != BACKGROUND and p != (0, 0, 0)) >= 2000, timeout=timeout)
 
     def wait_for_exit(self, timeout=30):
         return self.program.wait(timeout)
@@ -858,6 +1191,14 @@ def is_surface_colour(rgb):
 
 class TestCase(unittest.TestCase):
     """A unittest case with a helper that starts Kalvendor on its own X server."""
+
+    def run(self, result=None):
+        # Each test's time on standard error, to find the slow ones.
+        start = time.monotonic()
+        try:
+            return super().run(result)
+        finally:
+            sys.stderr.write("[%.1f s] %s\n" % (time.monotonic() - start, self.id()))
 
     def start(self, *args, **kwargs):
         """A Session of Kalvendor with ARGS (keywords as for Session), closed

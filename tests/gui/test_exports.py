@@ -6,7 +6,6 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 
 import harness
 
@@ -54,10 +53,8 @@ class ExportTest(harness.TestCase):
         """Extras > PNG-Einstellungen ändern: factor typed, OK."""
         session.menu(1, 3)
         dialog = session.find_window(PNG_DIALOG)
-        time.sleep(0.4)
-        session.click_in(dialog, 224, 42)  # the factor field
-        session.key("ctrl+a", "BackSpace")
-        session.type_text(str(factor))
+        session.focus(dialog)
+        session.set_field(dialog, (224, 42), str(factor))  # the factor field
         session.window_screenshot(dialog).save("png_factor_%d" % factor)
         session.click_in(dialog, 149, 95)  # OK
         harness.wait_until(lambda: not session.windows(PNG_DIALOG), 10,
@@ -65,8 +62,7 @@ class ExportTest(harness.TestCase):
 
     def start_with_surface(self, *args):
         session = self.start(POLYNOMIAL, *args)
-        session.wait_for_surface()
-        time.sleep(0.5)  # a few more ticks: the picture is final
+        session.stable_drawing()
         return session
 
     def export_png_like_screen(self, session, name):
@@ -88,7 +84,9 @@ class ExportTest(harness.TestCase):
         self.assertEqual((png.width, png.height), (900, 650))
         self.assertLessEqual(max_channel_difference(screen, png), 1)
         # After the export the window shows the normal view again.
-        time.sleep(0.5)
+        session.wait_for_drawing(lambda img: max_channel_difference(img, screen) <= 1,
+                                 what="the normal view again")
+        session.settle()
         self.assertLessEqual(max_channel_difference(session.drawing(), screen), 1)
 
     def test_odd_width_has_no_skew(self):
@@ -101,9 +99,9 @@ class ExportTest(harness.TestCase):
         session = self.start_with_surface()
         opaque = session.drawing()
         session.menu(2, 5)  # Transparenz=0.5
-        transparent = session.wait_for_drawing(
+        session.wait_for_drawing(
             lambda img: max_channel_difference(img, opaque) > 10, what="transparent view")
-        time.sleep(0.5)
+        session.settled_drawing()
         screen, png, _ = self.export_png_like_screen(session, "transparent")
         self.assertGreater(max_channel_difference(screen, opaque), 10)
         self.assertLessEqual(max_channel_difference(screen, png), 1)

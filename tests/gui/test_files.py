@@ -11,7 +11,6 @@ import shutil
 import stat
 import struct
 import tempfile
-import time
 
 import harness
 from harness import BACKGROUND, DRAWING_WINDOW, is_surface_colour
@@ -104,7 +103,8 @@ class FileTest(harness.TestCase):
         s.close()
 
         s = self.start()
-        self.assertEqual(s.drawing().count_not(BACKGROUND), 0)
+        # The first frame (before it the window may show black) is empty.
+        s.wait_for_drawing(lambda img: img.count_not(BACKGROUND) == 0, what="the background")
         s.set_edit_text("max{x,y}")
         s.choose_file(0, OPEN_DIALOG, kvd)
         loaded = s.stable_drawing()
@@ -123,7 +123,8 @@ class FileTest(harness.TestCase):
         harness.wait_until(lambda: not s.windows(ERROR_DIALOG), 10, what="dialog closed")
         s.main_window = s.find_window(harness.MAIN_WINDOW)
         s.drawing_window = s.find_window(DRAWING_WINDOW)
-        time.sleep(1)
+        s.wait_for_drawing(lambda img: img.count_not(BACKGROUND) == 0, what="the background")
+        s.settle()
         self.assertTrue(s.program.running())
         self.assertEqual(s.drawing().count_not(BACKGROUND), 0)
         # The program goes on: a computation still works.
@@ -190,7 +191,7 @@ class FileTest(harness.TestCase):
         s.choose_file(1, SAVE_DIALOG, target)
         harness.wait_until(lambda: os.path.getsize(target) > len(b"old contents"), 30,
                            what="file written in place")
-        time.sleep(0.5)
+        s.settle()
         self.assertEqual(s.windows(ERROR_DIALOG), [])
         self.assertSurfaceFileOf(target, POLYNOMIAL)
         # Written in place: still root's file with its mode, nothing beside it.

@@ -1,7 +1,6 @@
 """Start-up, command line, main window and the ways out, in the real program."""
 
 import re
-import time
 
 import harness
 from harness import BACKGROUND, FAREWELL, is_surface_colour
@@ -49,7 +48,9 @@ class StartWithoutArguments(harness.TestCase):
         self.assertEqual(s.geometry(s.main_window)[2:], (900, 58))
         self.assertEqual(s.geometry(s.drawing_window)[2:], (900, 650))
 
-        image = s.drawing()
+        # Before its first frame the window may show black.
+        image = s.wait_for_drawing(lambda img: img.count_not(BACKGROUND) == 0,
+                                   what="the background")
         image.save("no_arguments_drawing")
         s.window_screenshot(s.main_window).save("no_arguments_main_window")
         self.assertEqual(image.count_not(BACKGROUND), 0)
@@ -58,9 +59,7 @@ class StartWithoutArguments(harness.TestCase):
         s = self.start()
         # No click: the keys go to the focused control of the main window.
         s.focus(s.main_window)
-        s.key("ctrl+a")
-        time.sleep(0.2)
-        self.assertEqual(harness.read_selection(s.server.display), DEFAULT_POLYNOMIAL)
+        self.assertEqual(s.selected_text(), DEFAULT_POLYNOMIAL)
         s.key("End", "Return")
         image = s.wait_for_surface()
         self.assertGreater(centre(image).count(is_surface_colour), 30000)
@@ -74,7 +73,13 @@ class MainWindowSize(harness.TestCase):
         self.assertIn("minimum size: 900 by 58", hints)
         self.assertIn("maximum size: 900 by 58", hints)
         s.xdotool("windowsize", s.main_window, 1200, 200)
-        time.sleep(1)
+        # The window manager takes the requests in order: once the move asked
+        # for after the resize is done, the resize has been dealt with too.
+        left, top, _, _ = s.frame_geometry(s.main_window)
+        s.xdotool("windowmove", s.main_window, left + 20, top + 10)
+        harness.wait_until(lambda: s.frame_geometry(s.main_window)[:2] != (left, top), 10,
+                           what="the main window moved")
+        s.settle()
         self.assertEqual(s.geometry(s.main_window)[2:], (900, 58))
         s.window_screenshot(s.main_window).save("main_window_after_resize")
 
@@ -116,7 +121,10 @@ class PolynomialOption(harness.TestCase):
 
     def test_empty_p_option_empties_the_edit_line(self):
         s = self.start("-p")
-        time.sleep(1)
+        # The first frames are drawn (before them the window may be black)
+        # and the ones after them still show only the background.
+        s.wait_for_drawing(lambda img: img.count_not(BACKGROUND) == 0, what="the background")
+        s.settle()
         self.assertEqual(s.drawing().count_not(BACKGROUND), 0)
         self.assertIn(s.edit_text(), ("", None))
 
@@ -155,9 +163,18 @@ class DrawCommand(harness.TestCase):
                 self.assertRegex(text, r"^max\{.*\}$")
                 self.assertNotEqual(text, before)
                 # The text parses back to the same surface: drawing it again
-                # gives the same picture.
+                # gives the same picture. The picture is turned first, so that
+                # the new computation (which starts unturned) is seen to end.
+                s.drag_in(s.drawing_window, (450, 325), (530, 325))
+                s.wait_for_drawing(lambda img: img.difference(image) > 1000,
+                                   what="the turned picture")
                 s.click_draw_button()
-                time.sleep(0.5)
+                try:
+                    s.wait_for_drawing(lambda img: img.difference(image) == 0,
+                                       what="the same picture drawn again")
+                except harness.HarnessError:
+                    s.drawing().save("random_%s_again" % name)
+                    raise
                 again = s.stable_drawing()
                 self.assertEqual(again.difference(image), 0)
 
@@ -188,16 +205,19 @@ class WaysOut(harness.TestCase):
 
     def test_programm_beenden_during_a_long_computation(self):
         s = self.start("-p" + harness.long_polynomial(400))
-        time.sleep(1.5)
+        # Still computing: the frames show only the background.
+        s.wait_for_drawing(lambda img: img.count_not(BACKGROUND) == 0, what="the background")
+        s.settle()
         self.assertTrue(s.program.running())
-        # Still computing: the drawing shows only the background.
         self.assertEqual(s.drawing().count_not(BACKGROUND), 0)
         s.menu(0, 2)
         self.assertFarewellAndExitZero(s, timeout=15)
 
     def test_closing_the_main_window_during_a_long_computation(self):
         s = self.start("-p" + harness.long_polynomial(400))
-        time.sleep(1.5)
+        s.wait_for_drawing(lambda img: img.count_not(BACKGROUND) == 0, what="the background")
+        s.settle()
+        self.assertTrue(s.program.running())
         self.assertEqual(s.drawing().count_not(BACKGROUND), 0)
         s.close_window(s.main_window)
         self.assertFarewellAndExitZero(s, timeout=15)

@@ -9,7 +9,6 @@ import shutil
 import struct
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -80,14 +79,12 @@ class DrawingWindowTest(harness.TestCase):
         left, top, _, _ = s.geometry(s.drawing_window)
         for x in range(300, 700, 40):
             s.move_mouse(left + x, top + 200)
-        time.sleep(0.5)
+        s.settle()
         self.assertEqual(s.drawing().difference(before), 0)
 
         s.drag_in(s.drawing_window, (450, 325), (600, 325))  # 150 px: 30 degrees
-        after = s.wait_for_drawing(lambda img: img.difference(before) > 1000,
-                                   what="turned picture")
-        time.sleep(0.5)
-        after = s.drawing()
+        s.wait_for_drawing(lambda img: img.difference(before) > 1000, what="turned picture")
+        after = s.settled_drawing()
         after.save("view_front_after_right")
         moved = surface_centroid(after)
         self.assertGreater(moved[0] - start[0], 8, (start, moved))
@@ -100,8 +97,7 @@ class DrawingWindowTest(harness.TestCase):
         self.assertDrawingWindowUnfocused(s)
         s.drag_in(s.drawing_window, (450, 200), (450, 330))  # 130 px: 36 degrees
         s.wait_for_drawing(lambda img: img.difference(before) > 1000, what="turned picture")
-        time.sleep(0.5)
-        after = s.drawing()
+        after = s.settled_drawing()
         after.save("view_front_after_down")
         moved = surface_centroid(after)
         self.assertGreater(moved[1] - start[1], 8, (start, moved))
@@ -130,8 +126,7 @@ class DrawingWindowTest(harness.TestCase):
             self.fail("the first drag did not turn the picture")
         finally:
             s.desktop_screenshot().save("view_first_drag_desktop")
-        time.sleep(0.5)
-        after = s.drawing()
+        after = s.settled_drawing()
         after.save("view_first_drag")
         moved = surface_centroid(after)
         self.assertGreater(moved[0] - start[0], 8, (start, moved))
@@ -197,7 +192,7 @@ class DrawingWindowTest(harness.TestCase):
             s.drawing().save("view_not_background")
             raise
         image.save("view_during_computation")
-        time.sleep(1)
+        s.settle()
         self.assertTrue(s.program.running())
         self.assertEqual(s.drawing().count_not(BACKGROUND), 0)
         s.close_window(s.drawing_window)

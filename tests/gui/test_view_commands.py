@@ -6,7 +6,6 @@ the keyboard or the mouse as a user would."""
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -35,18 +34,7 @@ SCALE_OK = (149, 95)
 
 def bounding_box(image, predicate=lambda p: p != BACKGROUND):
     """(left, top, right, bottom) of the pixels for which PREDICATE holds, or None."""
-    xs, ys = [], []
-    w = image.width
-    d = image.data
-    for y in range(image.height):
-        row = d[3 * w * y:3 * w * (y + 1)]
-        hits = [x for x in range(w) if predicate(tuple(row[3 * x:3 * x + 3]))]
-        if hits:
-            xs.extend((hits[0], hits[-1]))
-            ys.append(y)
-    if not xs:
-        return None
-    return (min(xs), min(ys), max(xs), max(ys))
+    return image.bounding_box(predicate)
 
 
 def is_black(rgb):
@@ -73,38 +61,29 @@ class ViewCommandsTest(harness.TestCase):
         return s.wait_for_drawing(lambda img: img.count_not(BACKGROUND) == 0, 30,
                                   what="the background")
 
-    def settled_drawing(self, s, previous=None, timeout=15):
+    def settled_drawing(self, s, previous=None, timeout=15, predicate=None):
         """The drawing window's picture once it differs from PREVIOUS (if
-        given) and has stopped changing."""
-        if previous is not None:
-            s.wait_for_drawing(lambda img: img.data != previous.data, timeout,
-                               what="a new picture")
-        last = s.drawing()
-        while True:
-            time.sleep(0.25)
-            now = s.drawing()
-            if now.data == last.data:
-                return now
-            last = now
+        given), PREDICATE (if given) holds, and it has stopped changing."""
+        return s.settled_drawing(previous, predicate, timeout)
 
     def extras_menu_picture(self, s):
         """The open "Extras" menu (captions of the axes and depth entries
         included), then the menu is closed again."""
         s.focus_edit()
-        s.key("F10")
-        time.sleep(0.2)
-        s.key("Right")
-        time.sleep(0.5)
+        s.menu_keys("F10", "Right")
         left, top, _, _ = s.geometry(s.main_window)
-        picture = s.screenshot(left + 45, top + 30, 215, 160)
-        s.key("Escape", "Escape")
-        time.sleep(0.2)
+        picture = s.settled(lambda: s.screenshot(left + 45, top + 30, 215, 160),
+                            what="Extras menu")
+        s.menu_keys("Escape", "Escape")
         return picture
 
     def open_dialog(self, s, entry, name):
+        """Extras entry ENTRY; returns its dialog titled NAME once it has
+        the focus and has taken in everything up to now."""
         s.menu(EXTRAS, entry)
         window = s.find_window(name, timeout=10)
-        time.sleep(0.4)
+        s.focus(window)
+        s.settled(lambda: s.window_screenshot(window), what=name)
         return window
 
     def wait_closed(self, s, name):
@@ -112,16 +91,10 @@ class ViewCommandsTest(harness.TestCase):
 
     def field_text(self, s, window, place):
         """The text of the edit at PLACE, read through the selection."""
-        s.click_in(window, *place)
-        s.key("ctrl+a")
-        time.sleep(0.2)
-        return harness.read_selection(s.server.display, "PRIMARY")
+        return s.field_text(window, place)
 
     def set_field(self, s, window, place, text):
-        s.click_in(window, *place)
-        s.key("ctrl+a", "BackSpace")
-        if text:
-            s.type_text(text)
+        s.set_field(window, place, text)
 
     def set_box(self, s, texts):
         window = self.open_dialog(s, BOX_ENTRY, BOX_DIALOG)
@@ -134,26 +107,36 @@ class ViewCommandsTest(harness.TestCase):
         window = self.open_dialog(s, BOX_ENTRY, BOX_DIALOG)
         return window, [self.field_text(s, window, place) for place in BOX_FIELDS]
 
-    def choose_colour(self, s, entry, hex_text=None, cancel=False):
-        """Opens a colour command's dialog; types HEX_TEXT into the custom
-        colour editor (or keeps the preset) and confirms, or cancels."""
+    def open_colour_dialog(self, s, entry, hex_text=None):
+        """Opens a colour command's dialog and, if HEX_TEXT is given, types it
+        into the custom colour editor and applies it; returns the dialog."""
         s.menu(EXTRAS, COLOUR_SCHEME, entry)
         dialog = s.find_window(COLOUR_DIALOG, timeout=10)
-        time.sleep(0.5)
+        s.focus(dialog)
+        shown = s.settled(lambda: s.window_screenshot(dialog), what=COLOUR_DIALOG)
         if hex_text:
             s.click_in(dialog, 36, 236)  # "+": the custom colour editor
-            time.sleep(0.5)
-            s.click_in(dialog, 290, 28)  # its colour name field
-            s.key("ctrl+a")
-            s.type_text(hex_text)
+            s.settled(lambda: s.window_screenshot(dialog), previous=shown,
+                      what="the custom colour editor")
+            s.set_field(dialog, (290, 28), hex_text)  # its colour name field
             s.key("Return")
-            time.sleep(0.3)
+            s.sync_input()
+        return dialog
+
+    def close_colour_dialog(self, s, dialog, cancel=False):
         _, _, width, height = s.geometry(dialog)
         if cancel:
             s.click_in(dialog, width - 141, height - 25)
         else:
             s.click_in(dialog, width - 51, height - 25)
         self.wait_closed(s, COLOUR_DIALOG)
+        s.settle()
+
+    def choose_colour(self, s, entry, hex_text=None, cancel=False):
+        """Opens a colour command's dialog; types HEX_TEXT into the custom
+        colour editor (or keeps the preset) and confirms, or cancels."""
+        dialog = self.open_colour_dialog(s, entry, hex_text)
+        self.close_colour_dialog(s, dialog, cancel)
 
     # -- zoom and fit --------------------------------------------------------
 
@@ -184,7 +167,7 @@ class ViewCommandsTest(harness.TestCase):
         self.settled_drawing(s, base)
         s.menu(ZOOMEN, FIT_ENTRY)
         fitted = self.settled_drawing(s, None)
-        time.sleep(0.5)
+        s.settle()
         self.assertEqual(s.drawing().data, base.data)
         self.assertEqual(fitted.data, base.data)
 
@@ -237,10 +220,8 @@ class ViewCommandsTest(harness.TestCase):
                             "the depth entry now reads 'Tiefenpuffer aktivieren'")
         # The depth entry switches the depth test on again and reads as at start.
         s.menu(EXTRAS, DEPTH_ENTRY)
-        time.sleep(0.5)
         self.assertEqual(self.extras_menu_picture(s).data, depth_on_caption.data)
         s.menu(EXTRAS, DEPTH_ENTRY)
-        time.sleep(0.5)
         self.assertEqual(self.extras_menu_picture(s).data, depth_off_caption.data)
         # "Transparenz=0.0": opaque with the depth test, exactly the start picture.
         s.menu(TRANSPARENZ, 0)
@@ -287,7 +268,6 @@ class ViewCommandsTest(harness.TestCase):
         self.assertEqual(blue.count_not((0x33, 0x66, 0xCC)), 0)
         # Cancelled: nothing changes.
         self.choose_colour(s, BACKGROUND_COLOUR, "#FF0000", cancel=True)
-        time.sleep(0.5)
         self.assertEqual(s.drawing().data, blue.data)
         # Confirmed as offered: the preset (204, 204, 204), whatever was chosen before.
         self.choose_colour(s, BACKGROUND_COLOUR)
@@ -306,42 +286,33 @@ class ViewCommandsTest(harness.TestCase):
         for r, g, b in surface:
             self.assertLessEqual(max(r, b), 2)
             self.assertGreater(g, 40)
-        # A new computation takes the chosen colour as well.
-        s.set_edit_text("max{0,x,y}")
+        # A new computation takes the chosen colour as well. (Its plane z = 0
+        # faces the viewer; while it computes, a frame shows only the background.)
+        s.set_edit_text("max{0,x,z}")
         s.click_draw_button()
-        time.sleep(1.0)
-        redrawn = self.settled_drawing(s)
+        redrawn = self.settled_drawing(
+            s, green, predicate=lambda img: img.count_not(BACKGROUND) > 2000)
+        redrawn.save("draw_colour_green_recomputed")
         self.assertTrue(all(max(p[0], p[2]) <= 2 for p in redrawn.pixels() if p != BACKGROUND))
         # Confirmed as offered: (153, 127, 255), nearly the start colour.
         s.set_edit_text("max{0,x,y,z}")
         s.click_draw_button()
-        time.sleep(1.0)
-        self.settled_drawing(s)
+        green_again = self.settled_drawing(
+            s, redrawn, predicate=lambda img: img.count_not(BACKGROUND) > 0)
         self.choose_colour(s, DRAW_COLOUR)
-        back = self.settled_drawing(s)
+        back = self.settled_drawing(s, green_again)
         self.assertEqual(len(back.data), len(violet.data))
         worst = max(abs(a - b) for a, b in zip(back.data, violet.data))
         self.assertLessEqual(worst, 2)
 
     def test_drawing_colour_chosen_during_a_computation_reaches_its_polygons(self):
         s = self.start("-p" + harness.long_polynomial(200))
-        s.menu(EXTRAS, COLOUR_SCHEME, DRAW_COLOUR)
-        dialog = s.find_window(COLOUR_DIALOG, timeout=10)
-        time.sleep(0.5)
-        s.click_in(dialog, 36, 236)
-        time.sleep(0.5)
-        s.click_in(dialog, 290, 28)
-        s.key("ctrl+a")
-        s.type_text("#00CC00")
-        s.key("Return")
-        time.sleep(0.3)
+        dialog = self.open_colour_dialog(s, DRAW_COLOUR, "#00CC00")
         # The dialog covers the top of the drawing window; its lower part
         # still shows no surface.
         self.assertEqual(s.drawing().crop(0, 250, 900, 400).count(is_surface_colour), 0,
                          "still computing")
-        _, _, width, height = s.geometry(dialog)
-        s.click_in(dialog, width - 51, height - 25)
-        self.wait_closed(s, COLOUR_DIALOG)
+        self.close_colour_dialog(s, dialog)
         self.assertEqual(s.drawing().count(is_surface_colour), 0, "still computing")
         picture = self.wait_for_surface(s, timeout=300)
         picture.save("draw_colour_during_computation")
@@ -353,7 +324,6 @@ class ViewCommandsTest(harness.TestCase):
         s = self.start("-pmax{0,x,y,z}")
         violet = self.wait_for_surface(s)
         self.choose_colour(s, DRAW_COLOUR, "#00CC00", cancel=True)
-        time.sleep(0.5)
         self.assertEqual(s.drawing().data, violet.data)
 
     # -- drawing-box dialog --------------------------------------------------
@@ -369,7 +339,7 @@ class ViewCommandsTest(harness.TestCase):
             self.set_field(s, window, place, text)
         s.click_in(window, *BOX_OK)
         self.wait_closed(s, BOX_DIALOG)
-        time.sleep(0.3)
+        s.settle()
         self.assertEqual(s.drawing().data, default.data, "OK recomputes nothing")
 
         window, texts = self.box_fields(s)
