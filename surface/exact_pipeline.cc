@@ -137,8 +137,9 @@ TBVertexListList ComputeExactCells(const TBVectorList& terms, int32_t maxX, int3
   std::vector<uint8_t> polygon;
   for (size_t i = 0; i < n; ++i) {
     pipeline.MarkPolygonPairs(i, polygon);
-    // GMP cannot fail a request; it marks the failure, and the computation
-    // ends here as on std::bad_alloc. Checked after each solve.
+    // A request inside GMP that only its reserve could meet
+    // (exact/gmp_memory.h) ends the computation as std::bad_alloc would;
+    // checked after each region and each cell.
     ThrowIfGmpMemoryExhausted();
     for (size_t j = i + 1; j < n; ++j) {
       cells.emplace_back();

@@ -7,7 +7,12 @@ abort), and afterwards, under the same limit, a small polynomial draws.
 The limits are set above the address space that the program itself takes on
 this machine (its libraries, GTK's and Mesa's threads), measured first in an
 unlimited run, so that the memory runs out at different points of the
-computation: inside GMP or in the program's own allocations."""
+computation: inside GMP or in the program's own allocations.
+
+The program runs with glibc's malloc held to one arena. With an arena per
+thread, malloc near the limit falls back to one mmap per request and crawls
+for minutes before any request fails; with one arena the memory runs out
+within seconds, at the same places in the program's code."""
 
 import harness
 from harness import is_surface_colour
@@ -17,7 +22,8 @@ SMALL_POLYNOMIAL = "max{0,x,y,z}"
 # About 80000 polygons: several times what any of the limits below leaves.
 EXHAUSTING_POLYNOMIAL = harness.long_polynomial(400)
 # Room above the program's own address space, in MiB.
-MARGINS_MIB = (64, 128, 192)
+MARGINS_MIB = (96, 128, 192)
+ONE_ARENA = {"GLIBC_TUNABLES": "glibc.malloc.arena_max=1"}
 
 def address_space_peak(pid):
     """VmPeak of process PID in bytes."""
@@ -38,7 +44,7 @@ class OutOfMemory(harness.TestCase):
     def own_address_space(self):
         """The program's address-space peak once it has started and drawn a
         surface (so that its worker has run once)."""
-        s = self.start()
+        s = self.start(env=ONE_ARENA)
         self.draw_small_polynomial(s)
         peak = address_space_peak(s.program.process.pid)
         s.close()
@@ -51,7 +57,7 @@ class OutOfMemory(harness.TestCase):
         for margin in MARGINS_MIB:
             limit = base + (margin << 20)
             with self.subTest(limit_mib=limit >> 20):
-                s = self.start("-p" + EXHAUSTING_POLYNOMIAL,
+                s = self.start("-p" + EXHAUSTING_POLYNOMIAL, env=ONE_ARENA,
                                prefix=("prlimit", "--as=%d" % limit, "--"))
                 # The computation runs at start-up until the memory is gone;
                 # find_window fails with the program's stderr if it ends.
