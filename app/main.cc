@@ -4,6 +4,7 @@
 #include "app/form3.h"
 #include "app/forms.h"
 #include "app/gtk_dialogs.h"
+#include "exact/gmp_memory.h"
 #include "view/sdl_window_gl.h"
 
 #include <gtkmm.h>
@@ -17,6 +18,9 @@ TForm2* Form2 = nullptr;
 TForm3* Form3 = nullptr;
 
 int main(int argc, char** argv) {
+  // Before any exact number: out of memory inside GMP then fails the
+  // computation with its dialog instead of aborting the program.
+  InstallGmpMemoryFunctions();
   // Before GTK starts its threads: the hints go into the environment.
   SetSDLHints();
   // A file size limit (ulimit -f) makes a save fail with its error dialog

@@ -8,6 +8,7 @@
 //   exact_pipeline_bench --benchmark_repetitions=3
 //     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include "bench/bench_families.h"
+#include "exact/gmp_memory.h"
 #include "surface/random_polynomial.h"
 
 #include <benchmark/benchmark.h>
@@ -65,6 +66,9 @@ void BM_RandomCommand(benchmark::State& state) {
   }
   Run(state, texts, 40, E);
 }
+
+/// Both engines run with the program's GMP memory functions, as in the program.
+const bool kGmpMemoryInstalled = (InstallGmpMemoryFunctions(), true);
 
 }  // namespace
 

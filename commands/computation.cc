@@ -1,6 +1,7 @@
 #include "commands/computation.h"
 
 #include "commands/load_save_commands.h"
+#include "exact/gmp_memory.h"
 #include "platform/dialogs.h"
 #include "platform/worker_thread.h"
 #include "scene/polygon_normal.h"
@@ -12,24 +13,32 @@
 #include "view/rotation.h"
 
 #include <atomic>
+#include <new>
 #include <utility>
 
 namespace {
 
-/// Set by a worker (or a failed start) that could not finish; taken by the
-/// frame-tick hook, which shows the dialog.
-std::atomic<bool> ComputationFailed{false};
+/// What the computation commands keep between calls.
+struct TComputationState {
+  /// Set by a worker (or a failed start) that could not finish; taken by
+  /// the frame-tick hook, which shows the dialog.
+  std::atomic<bool> Failed{false};
+  /// Test step run inside the worker (main thread sets it; each worker
+  /// takes a copy when it is made).
+  std::function<void()> WorkerTestStep;
+  /// Replacement thread creation, empty for the real one.
+  std::function<bool(std::size_t, std::function<void()>)> WorkerStarter;
+};
 
-/// Test step run inside the worker (main thread sets it; each worker takes
-/// a copy when it is made).
-std::function<void()>& WorkerTestStep() {
-  static std::function<void()> step;
-  return step;
+TComputationState& State() {
+  static TComputationState state;
+  return state;
 }
-/// Replacement thread creation, empty for the real one.
-std::function<bool(std::size_t, std::function<void()>)>& WorkerStarter() {
-  static std::function<bool(std::size_t, std::function<void()>)> starter;
-  return starter;
+
+/// Gives GMP its reserve for the computation about to start (exact/gmp_memory.h);
+/// throws std::bad_alloc when memory is too short even for that.
+void ArmExactMemory() {
+  if (!ArmGmpMemoryReserve()) throw std::bad_alloc();
 }
 
 /// Empties Terms and gives its memory back.
@@ -56,7 +65,7 @@ bool OpenComputation() {
 /// thread, no memory): nothing is computed, the frame tick reports it.
 void AbandonStart() {
   ReleaseTerms();
-  ComputationFailed.store(true, std::memory_order_release);
+  State().Failed.store(true, std::memory_order_release);
   Idle.store(true, std::memory_order_release);
   NeedsRedraw.store(true, std::memory_order_release);
 }
@@ -66,7 +75,7 @@ void AbandonStart() {
 void CloseComputation() {
   TComputationJob worker(MaxX, MaxY, MaxZ, DrawColor);
   std::function<void()> body = [worker]() mutable { worker.Execute(); };
-  const auto& starter = WorkerStarter();
+  const auto& starter = State().WorkerStarter;
   const bool started = starter ? starter(WorkerStackSize, std::move(body))
                                : StartDetachedThread(WorkerStackSize, std::move(body));
   if (!started) {
@@ -94,9 +103,11 @@ void StartComputation(const std::string& editText) {
   if (!OpenComputation()) return;
   try {
     CurrentPolynomial = editText;
+    ArmExactMemory();
     std::string s = editText;
     NormalizePolynomialText(s);
     ParsePolynomialTerms(s, Terms, 0);
+    ThrowIfGmpMemoryExhausted();
     CloseComputation();
   } catch (...) {
     AbandonStart();
@@ -107,7 +118,9 @@ std::optional<std::string> RandomPolynomialCommand(int termCount,
                                                    const std::function<double()>& random) {
   if (!OpenComputation()) return std::nullopt;
   try {
+    ArmExactMemory();
     std::string text = MakeRandomPolynomial(termCount, random, Terms);
+    ThrowIfGmpMemoryExhausted();
     CurrentPolynomial = text;
     CloseComputation();
     return text;
@@ -118,7 +131,7 @@ std::optional<std::string> RandomPolynomialCommand(int termCount,
 }
 
 TComputationJob::TComputationJob(int32_t maxX, int32_t maxY, int32_t maxZ, TColor color)
-    : MaxX_(maxX), MaxY_(maxY), MaxZ_(maxZ), Color_(color), TestStep_(WorkerTestStep()) {}
+    : MaxX_(maxX), MaxY_(maxY), MaxZ_(maxZ), Color_(color), TestStep_(State().WorkerTestStep) {}
 
 void TComputationJob::Execute() {
   try {
@@ -128,6 +141,10 @@ void TComputationJob::Execute() {
       FillPolygons(cells, Color_);
       if (TestStep_) TestStep_();
       RebuildPolygonTree();
+      // A request inside GMP that only the reserve could meet after the
+      // pipeline's last check (the copy of fewer than two terms, the
+      // conversion) fails the computation as bad_alloc would.
+      ThrowIfGmpMemoryExhausted();
       // The exact cells are released here, once the polygons and tree exist.
     }
   } catch (...) {
@@ -136,7 +153,10 @@ void TComputationJob::Execute() {
     ReleaseTerms();
     FreePolygonTree();
     TPolygonList().swap(Polygons);
-    ComputationFailed.store(true, std::memory_order_release);
+    // Memory is back: GMP gets its reserve again at once (the next start
+    // arms it too, should this fail now).
+    ArmGmpMemoryReserve();
+    State().Failed.store(true, std::memory_order_release);
   }
   // Hand-off: every write to Polygons and PolygonTree comes before these.
   Idle.store(true, std::memory_order_release);
@@ -159,13 +179,20 @@ TPolygon CellToPolygon(const TBVertexList& cell, const TColor& color) {
 }
 
 void ReportComputationFailure() {
-  if (ComputationFailed.exchange(false, std::memory_order_acq_rel)) {
+  if (State().Failed.exchange(false, std::memory_order_acq_rel)) {
     Dialogs().ShowError(ComputationFailedText);
   }
 }
 
-void SetWorkerTestStep(std::function<void()> step) { WorkerTestStep() = std::move(step); }
+void ResetComputationState() {
+  TComputationState& state = State();
+  state.Failed.store(false, std::memory_order_release);
+  state.WorkerTestStep = {};
+  state.WorkerStarter = {};
+}
+
+void SetWorkerTestStep(std::function<void()> step) { State().WorkerTestStep = std::move(step); }
 
 void SetWorkerStarter(std::function<bool(std::size_t, std::function<void()>)> starter) {
-  WorkerStarter() = std::move(starter);
+  State().WorkerStarter = std::move(starter);
 }

@@ -20,8 +20,9 @@ inline constexpr const char* ComputationFailedText = "Die Berechnung ist fehlges
 
 /// The draw command ("Zeichne", Enter, "-p"): unless Idle, returns at once;
 /// otherwise runs the saves that wait, releases the surface on show, resets
-/// the view rotation, stores editText as CurrentPolynomial, parses it into
-/// Terms and starts the worker.
+/// the view rotation, stores editText as CurrentPolynomial, arms GMP's
+/// memory reserve, parses the text into Terms and starts the worker. When
+/// memory is short for any of it, the start fails like a failed computation.
 void StartComputation(const std::string& editText);
 
 /// The random-polynomial command with TermCount terms (10 or 20): nothing
@@ -40,8 +41,10 @@ public:
 
   /// The worker body: computes the exact cells of Terms, empties Terms, fills
   /// Polygons, builds PolygonTree and then sets Idle and NeedsRedraw. On any
-  /// failure it releases Terms, Polygons and PolygonTree instead, marks the
-  /// failure for the next frame tick and still sets both flags.
+  /// failure (std::bad_alloc, or a request inside GMP that only the reserve
+  /// of exact/gmp_memory.h could meet) it releases Terms, Polygons and
+  /// PolygonTree instead, arms GMP's reserve again, marks the failure for the
+  /// next frame tick and still sets both flags.
   void Execute();
 
 private:
@@ -58,6 +61,10 @@ TPolygon CellToPolygon(const TBVertexList& cell, const TColor& color);
 /// The frame-tick hook: shows the error dialog once for each computation
 /// that failed since the last call. Main thread only.
 void ReportComputationFailure();
+
+/// Puts the computation commands' own state back to its start: no failure
+/// waiting for its dialog, no test step, the real thread creation.
+void ResetComputationState();
 
 /// Test seam: Step runs on the worker, after Polygons are filled and before
 /// the ordering tree is built, in every computation started from now on. It

@@ -8,7 +8,14 @@ namespace {
 using u128 = unsigned __int128;
 
 constexpr int64_t kSmallLimit = int64_t{1} << 62;
-// Generators are reduced by their common factor from this size on.
+// Generators are reduced by their common factor only once a coordinate
+// reaches 2^40. Below that a new generator is kept as combined: the four
+// gcds would cost more than the combination itself, and most generators of
+// ordinary surfaces never get that large. 2^40 still leaves 22 bits below
+// kSmallLimit, room for the growth of a few more combinations before an
+// unreduced value would push a cell into the GMP engine for nothing. Any
+// positive multiple stands for the same ray, so the value changes speed
+// only, never a result.
 constexpr int kReduceBits = 40;
 
 u128 Abs128(__int128 v) { return v < 0 ? -static_cast<u128>(v) : static_cast<u128>(v); }

@@ -1,6 +1,7 @@
 #pragma once
 /// The cut engine that ComputeExactCells (surface/exact_pipeline.h) runs for
-/// every cell and every term region: the double description on integer
+/// every term region and for each cell that the region test leaves open (the
+/// pairs it rules out are never solved): the double description on integer
 /// generators, with each generator's set of tight rows kept as a bitset, so
 /// that the adjacency test needs no dot products, and the exact rank test
 /// done on precomputed proportionality classes of the rows. Positive scaling

@@ -5,9 +5,14 @@
 #include "surface/cell_systems_table.h"
 #include "surface/double_description_engine.h"
 
+#include "exact/gmp_memory.h"
+
 #include <cstddef>
 
 namespace {
+
+// Which engine holds the result of the last solve.
+enum class TSolvedBy { kSmallEngine, kBigEngine };
 
 // Solves the regions and the pairs one after the other with buffers that
 // live for the whole computation, so a cell costs no allocation beyond its
@@ -28,7 +33,7 @@ public:
   // most one dimension has at most two vertices.
   void MarkPolygonPairs(size_t i, std::vector<uint8_t>& polygon) {
     table_.RegionRows(i, rows_, placeOfTerm_);
-    const bool bigEngine = Solve();
+    const bool bigEngine = Solve() == TSolvedBy::kBigEngine;
     const size_t words = (rows_.size() + 63) / 64;
     tightCount_.assign(rows_.size(), 0);
     const size_t count = bigEngine ? bigEngine_.Count() : smallEngine_.Count();
@@ -51,7 +56,7 @@ public:
   // appended to Out.
   void ComputeCellGenerators(size_t i, size_t j, TBVectorList& out) {
     table_.SystemRows(i, j, rows_);
-    if (Solve()) {
+    if (Solve() == TSolvedBy::kBigEngine) {
       bigEngine_.AppendTo(out);
     } else {
       smallEngine_.AppendTo(out);
@@ -61,8 +66,8 @@ public:
 private:
   // The double description of the table rows in rows_: the 64-bit engine,
   // and the GMP engine when the rows or a generator do not fit 64 bits.
-  // Returns true when the GMP engine holds the result.
-  bool Solve() {
+  // Returns the engine that holds the result.
+  TSolvedBy Solve() {
     const size_t m = rows_.size();
     // Line classes numbered densely within this system.
     int32_t lines = 0;
@@ -87,7 +92,7 @@ private:
     if (table_.IsSmall()) {
       small_.rows.resize(m);
       for (size_t r = 0; r < m; ++r) small_.rows[r] = table_.SmallRow(rows_[r]);
-      if (smallEngine_.Solve(small_) == TEngineResult::kSolved) return false;
+      if (smallEngine_.Solve(small_) == TEngineResult::kSolved) return TSolvedBy::kSmallEngine;
     }
     big_.lineIds = small_.lineIds;
     big_.lineCount = lines;
@@ -103,7 +108,7 @@ private:
       for (size_t r = 0; r < m; ++r) big_.rows[r] = table_.BigRow(rows_[r]);
     }
     bigEngine_.Solve(big_);  // GMP integers do not overflow
-    return true;
+    return TSolvedBy::kBigEngine;
   }
 
   TCellRowTable table_;
@@ -132,6 +137,10 @@ TBVertexListList ComputeExactCells(const TBVectorList& terms, int32_t maxX, int3
   std::vector<uint8_t> polygon;
   for (size_t i = 0; i < n; ++i) {
     pipeline.MarkPolygonPairs(i, polygon);
+    // A request inside GMP that only its reserve could meet
+    // (exact/gmp_memory.h) ends the computation as std::bad_alloc would;
+    // checked after each region and each cell.
+    ThrowIfGmpMemoryExhausted();
     for (size_t j = i + 1; j < n; ++j) {
       cells.emplace_back();
       if (!polygon[j]) continue;
@@ -145,6 +154,7 @@ TBVertexListList ComputeExactCells(const TBVectorList& terms, int32_t maxX, int3
       } else {
         OrderPolygonVertices(cells.back());
       }
+      ThrowIfGmpMemoryExhausted();
     }
   }
   return cells;

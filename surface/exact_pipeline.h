@@ -9,7 +9,7 @@
 ///     plane t_i = t_j, so it has three or more vertices exactly when three
 ///     or more region vertices are tight on Ti - Tj. Other pairs are skipped
 ///     and give an empty cell;
-///  3. every other pair goes through the double description of its own cell
+///  3. every pair left goes through the double description of its own cell
 ///     system, rows in system order (surface/double_description_engine.h):
 ///     the 64-bit engine first, the GMP engine when a value outgrows it.
 /// Test code holds the straightforward rational method that this equals.
@@ -18,10 +18,13 @@
 
 #include <cstdint>
 
-/// Removes duplicate terms, builds the cell system of every pair i < j,
-/// solves each cell and orders its vertices. Returns one exact vertex list per
-/// pair in lexicographic pair order: the cell's vertices in the order of the
-/// cell polygon when it has three or more, else empty (an empty cell, a point
-/// or a segment gives no polygon). The terms themselves are not changed.
+/// Removes duplicate terms and returns one exact vertex list per pair i < j
+/// in lexicographic pair order: the cell's vertices in the order of the cell
+/// polygon when it has three or more, else empty (an empty cell, a point or a
+/// segment gives no polygon). Only the pairs that the region test of term i
+/// leaves open are solved and ordered; the others are empty without a solve.
+/// The terms themselves are not changed. Running out of memory, also inside
+/// GMP (exact/gmp_memory.h, checked after each region and each cell), throws
+/// std::bad_alloc.
 TBVertexListList ComputeExactCells(const TBVectorList& terms, int32_t maxX, int32_t maxY,
                                    int32_t maxZ);

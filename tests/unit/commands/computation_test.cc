@@ -1,6 +1,7 @@
 #include "commands/computation.h"
 
 #include "commands/load_save_commands.h"
+#include "exact/gmp_memory.h"
 #include "formats/polygon_text_file.h"
 #include "tests/unit/formats/file_test_support.h"
 #include "platform/fake_dialogs.h"
@@ -11,9 +12,12 @@
 #include "view/polygon_tree.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <future>
 #include <new>
 #include <thread>
@@ -36,12 +40,13 @@ class ComputationFixture : public ::testing::Test {
 protected:
   void SetUp() override {
     ResetSceneState();
-    SetWorkerTestStep({});
-    SetWorkerStarter({});
-    ReportComputationFailure();  // forget a failure left by another test
+    ResetComputationState();  // no failure left by another test, no seams
+    InstallGmpMemoryFunctions();
   }
   void TearDown() override {
     EXPECT_TRUE(WaitForIdle());
+    ClearGmpAllocationFailure();
+    EXPECT_TRUE(ArmGmpMemoryReserve());
     SetWorkerTestStep({});
     SetWorkerStarter({});
   }
@@ -346,6 +351,161 @@ TEST_F(ComputationStack, HundredTwentyTerms) {
   EXPECT_GT(Polygons.size(), 100u);
   RunTickJobs();
   EXPECT_TRUE(dialogs.Fake.Errors.empty());
+}
+
+/// Runs real workers through the seam; each one first makes request FailAt
+/// of its own GMP requests fail (0: only counts them).
+void StartWorkersFailingGmpRequest(std::uint64_t failAt) {
+  SetWorkerStarter([failAt](std::size_t stack, std::function<void()> body) {
+    return StartDetachedThread(stack, [failAt, body = std::move(body)] {
+      SetGmpAllocationFailure(failAt);
+      body();
+    });
+  });
+}
+
+/// Where among a computation's GMP requests on the worker the failure falls.
+struct TGmpFailureCase {
+  const char* Name;
+  std::string Text;
+  std::size_t MinPolygons;  // of the whole computation
+  int Place;  // 0: the first request, 1: the middle one, 2: the last one
+  friend void PrintTo(const TGmpFailureCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class ComputationGmpFailure : public ComputationFixture,
+                              public testing::WithParamInterface<TGmpFailureCase> {};
+
+TEST_P(ComputationGmpFailure, IsReleasedReportedAndTheNextComputationIsWhole) {
+  TScopedFakeDialogs dialogs;
+  const std::string& text = GetParam().Text;
+  StartWorkersFailingGmpRequest(0);
+  StartComputation(text);
+  ASSERT_TRUE(WaitForIdle());
+  const std::uint64_t requests = GmpAllocationRequests();
+  ASSERT_GT(requests, 0u);
+  std::vector<std::string> whole;
+  for (const TPolygon& p : Polygons) whole.push_back(PolygonTextLine(p));
+  ASSERT_GE(whole.size(), GetParam().MinPolygons);
+
+  // GMP's request fails; the reserve meets it and the worker ends between
+  // cells as on bad_alloc: nothing kept, the dialog once, the reserve back.
+  const std::uint64_t at[3] = {1, requests / 2, requests};
+  StartWorkersFailingGmpRequest(at[GetParam().Place]);
+  ShowSomeSurface();
+  StartComputation(text);
+  ASSERT_TRUE(WaitForIdle());
+  // With cells left after the failing one, the worker stopped at the check
+  // after that cell, not at the end.
+  EXPECT_GE(GmpAllocationRequests(), at[GetParam().Place]);
+  if (GetParam().Place < 2 && GetParam().MinPolygons > 0) {
+    EXPECT_LT(GmpAllocationRequests(), requests);
+  }
+  EXPECT_TRUE(Polygons.empty());
+  EXPECT_EQ(PolygonTree, nullptr);
+  EXPECT_TRUE(Terms.empty());
+  EXPECT_TRUE(NeedsRedraw.load());
+  EXPECT_TRUE(GmpMemoryReserveHeld());
+  EXPECT_FALSE(GmpMemoryExhausted());
+  RunTickJobs();
+  RunTickJobs();
+  ASSERT_EQ(dialogs.Fake.Errors.size(), 1u);
+  EXPECT_EQ(dialogs.Fake.Errors[0], "Die Berechnung ist fehlgeschlagen.");
+
+  StartWorkersFailingGmpRequest(0);
+  StartComputation(text);
+  ASSERT_TRUE(WaitForIdle());
+  std::vector<std::string> again;
+  for (const TPolygon& p : Polygons) again.push_back(PolygonTextLine(p));
+  EXPECT_EQ(again, whole);
+  RunTickJobs();
+  EXPECT_EQ(dialogs.Fake.Errors.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Worker, ComputationGmpFailure, testing::Values(
+    TGmpFailureCase{"FirstRequest", ManyTermPolynomial(40), 40, 0},
+    TGmpFailureCase{"MiddleRequest", ManyTermPolynomial(40), 40, 1},
+    TGmpFailureCase{"LastRequest", ManyTermPolynomial(40), 40, 2},
+    // One term: no cell is solved, the copy of the term is all GMP does.
+    TGmpFailureCase{"SingleTerm", "max{x, 1x}", 0, 0}),
+    [](const testing::TestParamInfo<TGmpFailureCase>& info) {
+      return std::string(info.param.Name);
+    });
+
+class ComputationStartGmpFailure : public ComputationFixture,
+                                   public testing::WithParamInterface<TStartCase> {};
+
+// The terms are made on the main thread: a GMP request there that only the
+// reserve could meet ends the start before any worker runs.
+TEST_P(ComputationStartGmpFailure, EndsTheStartWithTheDialog) {
+  TScopedFakeDialogs dialogs;
+  int started = 0;
+  SetWorkerStarter([&started](std::size_t, std::function<void()>) { return ++started > 0; });
+  SetGmpAllocationFailure(1);
+  GetParam().Start();
+  EXPECT_EQ(started, 0);
+  EXPECT_TRUE(Idle.load());
+  EXPECT_TRUE(Terms.empty());
+  RunTickJobs();
+  ASSERT_EQ(dialogs.Fake.Errors.size(), 1u);
+  EXPECT_EQ(dialogs.Fake.Errors[0], "Die Berechnung ist fehlgeschlagen.");
+
+  // The next start arms the reserve again and runs.
+  ClearGmpAllocationFailure();
+  SetWorkerStarter({});
+  StartComputation("max{0,x,y,z}");
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_GE(Polygons.size(), 6u);
+  EXPECT_TRUE(GmpMemoryReserveHeld());
+}
+
+INSTANTIATE_TEST_SUITE_P(ComputationStart, ComputationStartGmpFailure, testing::Values(
+    TStartCase{"Draw", [] { StartComputation("max{0,x}"); }},
+    TStartCase{"Random", [] { RandomPolynomialCommand(10, [] { return 0.25; }); }}),
+    [](const testing::TestParamInfo<TStartCase>& info) { return std::string(info.param.Name); });
+
+/// The process's address space in bytes (VmSize), 0 if unknown.
+std::size_t AddressSpaceBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmSize:", 0) == 0) return std::strtoull(line.c_str() + 7, nullptr, 10) << 10;
+  }
+  return 0;
+}
+
+/// The child of the test below: with the reserve used up and no room to map
+/// it again, a start must fail with the dialog and start no worker; once
+/// there is room again, the next start computes. Ends with code 0 when so.
+[[noreturn]] void StartWithoutRoomForTheReserve() {
+  TScopedFakeDialogs dialogs;
+  int started = 0;
+  SetWorkerStarter([&started](std::size_t, std::function<void()>) { return ++started > 0; });
+  SetGmpAllocationFailure(1);
+  TBruch used(1, 3);  // its request fails and takes the reserve
+  ClearGmpAllocationFailure();
+  if (GmpMemoryReserveHeld()) std::_Exit(3);
+  rlimit old{};
+  getrlimit(RLIMIT_AS, &old);
+  const rlim_t cap = AddressSpaceBytes() + (rlim_t{8} << 20);
+  const rlimit tight{cap, old.rlim_max};
+  if (setrlimit(RLIMIT_AS, &tight) != 0) std::_Exit(4);
+  StartComputation("max{0,x}");
+  RunTickJobs();
+  if (started != 0 || !Idle.load() || dialogs.Fake.Errors.size() != 1) std::_Exit(5);
+  if (setrlimit(RLIMIT_AS, &old) != 0) std::_Exit(6);
+  StartComputation("max{0,x}");
+  if (started != 1 || !GmpMemoryReserveHeld()) std::_Exit(7);
+  std::_Exit(0);
+}
+
+TEST_F(Computation, StartWithoutRoomForTheReserveFailsWithTheDialog) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' shadow memory does not run under an address-space limit";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(StartWithoutRoomForTheReserve(), testing::ExitedWithCode(0), "");
+#endif
 }
 
 /// An exact point from three doubles (each exactly).
