@@ -892,10 +892,12 @@ class Session:
         left, top, _, _ = self.geometry(window)
         self.click(left + x, top + y, button)
 
-    def drag_in(self, window, start, end, steps=10, button=1):
+    def drag_in(self, window, start, end, steps=10, button=1, each_taken=True):
         """Drags with BUTTON held from START to END inside WINDOW, in STEPS
-        moves; each move is taken in by the program before the next (for the
-        drawing window: its event loop answers a ping)."""
+        moves; with EACH_TAKEN, each move is taken in by the program before
+        the next (for the drawing window: its event loop answers a ping),
+        otherwise the moves follow each other as fast as a hand may make them
+        and queue up behind a slow step."""
         left, top, _, _ = self.geometry(window)
         self.move_mouse(left + start[0], top + start[1])
         self.xdotool("mousedown", button)
@@ -903,7 +905,8 @@ class Session:
             x = start[0] + (end[0] - start[0]) * i // steps
             y = start[1] + (end[1] - start[1]) * i // steps
             self.move_mouse(left + x, top + y)
-            self.ping(window)
+            if each_taken:
+                self.ping(window)
         self.xdotool("mouseup", button)
         self.ping(window)
 

@@ -100,7 +100,7 @@ class SavesAndDragsTest(harness.TestCase):
         # motions queue up behind it (they are merged into one step).
         s = self.start("-p" + harness.long_polynomial(24))
         before = s.stable_drawing(timeout=120)
-        s.drag_in(s.drawing_window, (300, 325), (450, 325), steps=75, step_delay=0)
+        s.drag_in(s.drawing_window, (300, 325), (450, 325), steps=75, each_taken=False)
         turned = s.wait_for_drawing(lambda img: img.difference(before) > 5000, timeout=30,
                                     what="the picture turned")
         turned = s.stable_drawing()

@@ -10,6 +10,7 @@
 #include "platform/worker_thread.h"
 #include "scene/state.h"
 #include "view/polygon_tree.h"
+#include "commands/program_state.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -39,16 +40,14 @@ bool WaitForIdle() {
 class ComputationFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    ResetSceneState();
-    ResetComputationState();  // no failure left by another test, no seams
+    ResetProgramState();  // no failure or save left by another test, no seams
     InstallGmpMemoryFunctions();
   }
   void TearDown() override {
     EXPECT_TRUE(WaitForIdle());
     ClearGmpAllocationFailure();
     EXPECT_TRUE(ArmGmpMemoryReserve());
-    SetWorkerTestStep({});
-    SetWorkerStarter({});
+    ResetProgramState();
   }
 
   /// Polygons as the worker converted them, before the tree cut any. Written
@@ -219,7 +218,6 @@ class ComputationAfterASave : public ComputationFixture,
 TEST_P(ComputationAfterASave, WritesTheWaitingSaveBeforeItTakesTheSurface) {
   TScopedFakeDialogs dialogs;
   TTempDir dir;
-  ClearPendingSaves();
   // The worker is held at its test step while the user saves.
   THeldComputation running("max{0,x,y,z}");
   const std::string name = dir.File("flaeche.txt");
@@ -238,7 +236,6 @@ TEST_P(ComputationAfterASave, WritesTheWaitingSaveBeforeItTakesTheSurface) {
   EXPECT_EQ(ReadBytes(name), expected);
   EXPECT_TRUE(dialogs.Fake.Errors.empty());
   ASSERT_TRUE(WaitForIdle());
-  ClearPendingSaves();
 }
 
 INSTANTIATE_TEST_SUITE_P(ComputationStart, ComputationAfterASave, testing::Values(

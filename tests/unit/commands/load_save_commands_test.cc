@@ -4,6 +4,7 @@
 #include "formats/file_errors.h"
 #include "formats/polygon_text_file.h"
 #include "commands/tick_jobs.h"
+#include "tests/unit/commands/command_test.h"
 
 #include <stdexcept>
 
@@ -19,16 +20,12 @@ TPolygon Triangle(double shift = 0) {
   return p;
 }
 
-class Commands : public FileTest {
+class Commands : public CommandTest {
 protected:
   Commands() {
-    ClearPendingSaves();
     exports_.PNG = [this](const std::string& n) { written_ += "PNG:" + n + ";"; };
     exports_.POV = [this](const std::string& n) { written_ += "POV:" + n + ";"; };
     exports_.SVG = [this](const std::string& n) { written_ += "SVG:" + n + ";"; };
-  }
-  ~Commands() override {
-    ClearPendingSaves();
   }
   void Save(const std::optional<std::string>& answer) {
     fake_.SaveAnswers.push_back(answer);

@@ -7,16 +7,14 @@
 #include "tests/unit/formats/file_test_support.h"
 #include "view/drag_step.h"
 #include "view/view_commands.h"
+#include "tests/unit/commands/command_test.h"
 
 namespace {
 
-class TickJobs : public FileTest {
+class TickJobs : public CommandTest {
 protected:
   ~TickJobs() override {
-    SetWorkerStarter(nullptr);
     SetBeforeSurfaceChange(nullptr);
-    ResetDragState();
-    ClearPendingSaves();
   }
   void Save(const std::string& name) {
     fake_.SaveAnswers.push_back(name);

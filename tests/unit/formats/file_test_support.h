@@ -76,11 +76,7 @@ private:
 class FileTest : public testing::Test {
 protected:
   FileTest() { ResetSceneState(); }
-  ~FileTest() override {
-    Polygons.clear();
-    PolygonTree.reset();
-    ResetSceneState();
-  }
+  ~FileTest() override { ResetSceneState(); }
   TScopedFakeDialogs dialogs_;
   TFakeDialogs& fake_ = dialogs_.Fake;
   TTempDir dir_;

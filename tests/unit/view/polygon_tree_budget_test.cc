@@ -7,6 +7,7 @@
 #include "scene/state.h"
 #include "tests/unit/view/geometry_test_util.h"
 #include "view/rotation.h"
+#include "commands/program_state.h"
 
 #include <gtest/gtest.h>
 
@@ -220,12 +221,10 @@ TEST(PolygonTreeBudget, BothPassesShareTheBudgetAndARoundingAwarePassThatRunsOut
 class PolygonTreeMemoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetSceneState();
-    ResetPolygonTreeMemory();
+    ResetProgramState();
   }
   void TearDown() override {
-    ResetSceneState();
-    ResetPolygonTreeMemory();
+    ResetProgramState();
   }
 };
 

@@ -12,6 +12,7 @@
 #include "tests/unit/view/geometry_test_util.h"
 #include "tests/oracles/frozen_polygon_tree.h"
 #include "view/rotation.h"
+#include "commands/program_state.h"
 
 #include <gtest/gtest.h>
 
@@ -122,8 +123,7 @@ std::vector<int32_t> Shape(const TPolygonTree& root) {
 /// every build that polygons and tree match the reference build over a copy
 /// turned alike; returns the number of builds compared.
 int CompareOverDrag(const TPolygonList& surface, const std::string& name) {
-  ResetSceneState();
-  ResetPolygonTreeMemory();
+  ResetProgramState();
   Polygons = surface;
   TPolygonList reference = surface;
   TVertex referenceRotation[3];
@@ -148,8 +148,7 @@ int CompareOverDrag(const TPolygonList& surface, const std::string& name) {
     if (!difference.empty()) break;
     ++builds;
   }
-  ResetSceneState();
-  ResetPolygonTreeMemory();
+  ResetProgramState();
   return builds;
 }
 

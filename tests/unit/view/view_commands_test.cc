@@ -3,6 +3,7 @@
 #include "platform/fake_dialogs.h"
 #include "commands/tick_jobs.h"
 #include "scene/state.h"
+#include "commands/program_state.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +26,10 @@ std::string HexValue(int32_t value) {
 class ViewCommandsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ResetSceneState();
-    ResetViewCommandState();
+    ResetProgramState();
   }
   void TearDown() override {
-    ResetSceneState();
-    ResetViewCommandState();
+    ResetProgramState();
   }
 
   /// Two polygons with colours and alphas of their own, as a file may bring.
