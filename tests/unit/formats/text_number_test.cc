@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <iomanip>
+#include <ostream>
 #include <cmath>
 #include <limits>
 
@@ -13,6 +15,12 @@ struct TCase {
   int Decimals;
   const char* Text;
 };
+
+/// Shows a case as the text it must give, e.g. 12.345 with 16 decimals.
+void PrintTo(const TCase& c, std::ostream* os) {
+  *os << std::setprecision(17) << c.Value << " with " << c.Decimals << " decimals -> \"" << c.Text
+      << "\"";
+}
 
 class TextNumber : public testing::TestWithParam<TCase> {};
 
