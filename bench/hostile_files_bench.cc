@@ -2,8 +2,11 @@
 // table: a timed command-line program. Each file is loaded by a fresh
 // process of this program (so that its peak resident size, VmHWM, is its own),
 // through the load command with dialogs that only record; the table gives
-// the wall time of the load, its peak RSS, what it showed, and for a polygon
-// text file whether the peak stayed below 64 MiB plus 10 times its size.
+// the wall time of the load (reading and the ordering tree's build, so up to
+// the moment the window can draw), its peak RSS, what it showed, and for a
+// polygon text file whether the peak stayed below 64 MiB plus 10 times its
+// size. Besides the hostile files of the unit test, polygon lists whose full
+// ordering tree would cost far too much, written as polygon text files.
 //
 //   hostile_files_bench            builds the files in a temporary directory
 //                                  and prints the table
@@ -11,7 +14,9 @@
 #include "commands/load_save_commands.h"
 #include "platform/fake_dialogs.h"
 #include "scene/state.h"
+#include "formats/polygon_text_file.h"
 #include "tests/inputs/hostile_files.h"
+#include "tests/inputs/tree_inputs.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +28,15 @@
 #include <string>
 
 namespace {
+
+/// Writes Polygons as the polygon text file Name in Dir; its path, or empty.
+std::string TextFileOf(const std::string& dir, const char* name, const TPolygonList& polygons) {
+  const std::string path = dir + "/" + name;
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  if (out == nullptr) return {};
+  const bool written = WritePolygonText(out, polygons);
+  return std::fclose(out) == 0 && written ? path : std::string();
+}
 
 /// Peak resident size of this process image in kB (VmHWM), 0 when unknown.
 long PeakResidentKilobytes() {
@@ -124,6 +138,34 @@ int main(int argc, char** argv) {
       {"count line 100 MB", hostile::MakeCountLine100MB},
       {"ten count lines of 10 MB", hostile::MakeTenCountLines},
       {"count line 1 GB", hostile::MakeCountLine1GB},
+      {"5000 squares + 1000 triangles",
+       [](const std::string& d) {
+         return TextFileOf(d, "stapel1.txt", tree_inputs::StackedSquaresAndTriangles(5000, 1000));
+       }},
+      {"20000 squares + 1000 triangles",
+       [](const std::string& d) {
+         return TextFileOf(d, "stapel2.txt", tree_inputs::StackedSquaresAndTriangles(20000, 1000));
+       }},
+      {"199000 squares + 1000 triangl.",
+       [](const std::string& d) {
+         return TextFileOf(d, "stapel3.txt", tree_inputs::StackedSquaresAndTriangles(199000, 1000));
+       }},
+      {"20000 parallel 100-gons",
+       [](const std::string& d) {
+         return TextFileOf(d, "hundert.txt", tree_inputs::ParallelHundredGons(20000));
+       }},
+      {"200000 scattered triangles",
+       [](const std::string& d) {
+         return TextFileOf(d, "verstreut.txt", tree_inputs::ScatteredTriangles(200000));
+       }},
+      {"100000 identical triangles",
+       [](const std::string& d) {
+         return TextFileOf(d, "gleich1.txt", tree_inputs::IdenticalTriangles(100000));
+       }},
+      {"1000000 identical triangles",
+       [](const std::string& d) {
+         return TextFileOf(d, "gleich2.txt", tree_inputs::IdenticalTriangles(1000000));
+       }},
   };
   std::printf("%-30s %12s %13s %8s %10s %13s\n", "case", "time", "peak RSS", "dialogs", "polygons",
               "file size");
