@@ -1,9 +1,12 @@
-"""A polygon text file that is no polygon list (a log file of a million
-lines "1") named on the command line: the program shows a small number of
+"""Polygon text files that used to make the program unusable, named on the
+command line: a log file of a million lines "1" shows a small number of
 value dialogs, then the read-error dialog, applies nothing of the file and
-stays usable."""
+leaves the program usable; a stack of parallel squares crossed by triangles,
+whose full ordering tree would take minutes, shows its surface and turns
+under a drag."""
 
 import os
+import random
 import shutil
 import tempfile
 
@@ -70,6 +73,32 @@ class HostileTextFileTest(harness.TestCase):
         s.press_enter_in_edit()
         image = s.stable_drawing()
         self.assertGreater(image.count(is_surface_colour), 2000)
+        self.assertEqual(s.windows(ERROR_DIALOG), [])
+
+    def test_stacked_squares_crossed_by_triangles_show_and_turn(self):
+        # 20000 parallel squares 0.002 apart, each in front of the one before,
+        # and 1000 upright triangles through all of them.
+        path = os.path.join(self.dir, "stapel.txt")
+        rng = random.Random(5)
+        with open(path, "w") as f:
+            for k in range(20000):
+                z = -20 + 0.002 * k
+                f.write("4; <-20; -20; %.4f>; <20; -20; %.4f>; <20; 20; %.4f>; <-20; 20; %.4f>;"
+                        " 0.6; 0.5; 1\n" % (z, z, z, z))
+            for _ in range(1000):
+                x, y = rng.uniform(-20, 20), rng.uniform(-20, 20)
+                f.write("3; <%.4f; %.4f; -25>; <%.4f; %.4f; -25>; <%.4f; %.4f; 25>; 0.6; 0.5; 1\n"
+                        % (x, y, rng.uniform(-20, 20), rng.uniform(-20, 20), x, y))
+        s = self.start(path)
+        before = s.wait_for_drawing(lambda img: img.count(is_surface_colour) > 20000,
+                                    timeout=120, what="the stack drawn")
+        before = s.stable_drawing()
+        before.save("stack_drawn")
+        s.drag_in(s.drawing_window, (450, 325), (600, 325), steps=5)
+        turned = s.settled_drawing(previous=before, timeout=120)
+        turned.save("stack_turned")
+        self.assertGreater(turned.difference(before), 5000)
+        self.assertGreater(turned.count(is_surface_colour), 20000)
         self.assertEqual(s.windows(ERROR_DIALOG), [])
 
 
