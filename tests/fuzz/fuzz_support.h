@@ -1,24 +1,13 @@
 #pragma once
-/// Shared pieces of the fuzz drivers: dialogs that only count, and a
-/// scratch file that holds the current input.
-
-#include "platform/dialogs.h"
+/// Shared pieces of the fuzz drivers: a scratch file that holds the
+/// current input.
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-/// Dialogs that count error messages and cancel every request.
-class TCountingDialogs final : public TDialogs {
-public:
-  size_t Errors = 0;
-  void ShowError(const std::string&) override { ++Errors; }
-  std::optional<std::string> RunOpenDialog(const TFileDialogRequest&) override { return {}; }
-  std::optional<std::string> RunSaveDialog(const TFileDialogRequest&) override { return {}; }
-  std::optional<TColor> RunColorDialog(const std::string&, TColor) override { return {}; }
-};
 
 /// A file of this process in the temporary directory, named once and
 /// removed when the process ends.
