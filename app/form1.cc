@@ -7,6 +7,7 @@
 #include "app/forms.h"
 #include "commands/computation.h"
 #include "commands/load_save_commands.h"
+#include "commands/surface_hand_over.h"
 #include "commands/tick_jobs.h"
 #include "platform/random.h"
 #include "scene/state.h"

@@ -1,6 +1,6 @@
 #include "commands/computation.h"
 
-#include "commands/load_save_commands.h"
+#include "commands/surface_hand_over.h"
 #include "exact/gmp_memory.h"
 #include "platform/dialogs.h"
 #include "platform/worker_thread.h"
@@ -44,35 +44,31 @@ void ArmExactMemory() {
 /// Empties Terms and gives its memory back.
 void ReleaseTerms() { TBVectorList().swap(Terms); }
 
-/// Opening steps of every computation start: take the Idle gate, release the
-/// surface on show and its ordering tree, reset the view rotation. False
-/// when a computation, load, drag step or export holds Idle.
-bool OpenComputation() {
-  if (!Idle.load(std::memory_order_acquire)) return false;
-  // A save that waited for the work that just ended writes that surface,
-  // not the one about to be computed. (Its error dialog may let other work
-  // take Idle meanwhile.)
-  RunPendingSaves();
-  if (!Idle.load(std::memory_order_acquire)) return false;
-  Idle.store(false, std::memory_order_relaxed);
+/// Opening steps of every computation start: take the surface (after the
+/// saves that waited for it), release the surface on show and its ordering
+/// tree, reset the view rotation. Empty when a computation, load, drag step
+/// or export holds Idle.
+std::optional<TSurfaceHold> OpenComputation() {
+  std::optional<TSurfaceHold> surface = TakeSurfaceForChange();
+  if (!surface) return surface;
   TPolygonList().swap(Polygons);
   FreePolygonTree();
   ResetRotation();
-  return true;
+  return surface;
 }
 
 /// Ends a start that failed on the main thread before any worker ran (no
-/// thread, no memory): nothing is computed, the frame tick reports it.
+/// thread, no memory): nothing is computed, the frame tick reports it. The
+/// caller's hold gives the surface back.
 void AbandonStart() {
   ReleaseTerms();
   State().Failed.store(true, std::memory_order_release);
-  Idle.store(true, std::memory_order_release);
-  NeedsRedraw.store(true, std::memory_order_release);
 }
 
-/// Closing steps: start the worker on the filled Terms, then ask for a frame.
-/// If no thread can be made, the computation ends here as a failed one.
-void CloseComputation() {
+/// Closing steps: start the worker on the filled Terms, hand it the surface,
+/// then ask for a frame. If no thread can be made, the computation ends here
+/// as a failed one.
+void CloseComputation(TSurfaceHold& surface) {
   TComputationJob worker(MaxX, MaxY, MaxZ, DrawColor);
   std::function<void()> body = [worker]() mutable { worker.Execute(); };
   const auto& starter = State().WorkerStarter;
@@ -82,7 +78,8 @@ void CloseComputation() {
     AbandonStart();
     return;
   }
-  NeedsRedraw.store(true, std::memory_order_release);
+  surface.PassToWorker();
+  RequestFrame();
 }
 
 /// Converts every cell with more than two vertices, in cell order.
@@ -100,7 +97,8 @@ void FillPolygons(const TBVertexListList& cells, const TColor& color) {
 }  // namespace
 
 void StartComputation(const std::string& editText) {
-  if (!OpenComputation()) return;
+  std::optional<TSurfaceHold> surface = OpenComputation();
+  if (!surface) return;
   try {
     CurrentPolynomial = editText;
     ArmExactMemory();
@@ -108,7 +106,7 @@ void StartComputation(const std::string& editText) {
     NormalizePolynomialText(s);
     ParsePolynomialTerms(s, Terms, 0);
     ThrowIfGmpMemoryExhausted();
-    CloseComputation();
+    CloseComputation(*surface);
   } catch (...) {
     AbandonStart();
   }
@@ -116,13 +114,14 @@ void StartComputation(const std::string& editText) {
 
 std::optional<std::string> RandomPolynomialCommand(int termCount,
                                                    const std::function<double()>& random) {
-  if (!OpenComputation()) return std::nullopt;
+  std::optional<TSurfaceHold> surface = OpenComputation();
+  if (!surface) return std::nullopt;
   try {
     ArmExactMemory();
     std::string text = MakeRandomPolynomial(termCount, random, Terms);
     ThrowIfGmpMemoryExhausted();
     CurrentPolynomial = text;
-    CloseComputation();
+    CloseComputation(*surface);
     return text;
   } catch (...) {
     AbandonStart();
@@ -158,9 +157,8 @@ void TComputationJob::Execute() {
     ArmGmpMemoryReserve();
     State().Failed.store(true, std::memory_order_release);
   }
-  // Hand-off: every write to Polygons and PolygonTree comes before these.
-  Idle.store(true, std::memory_order_release);
-  NeedsRedraw.store(true, std::memory_order_release);
+  // Hand-off: every write to Polygons and PolygonTree comes before it.
+  GiveSurfaceBack();
 }
 
 TPolygon CellToPolygon(const TBVertexList& cell, const TColor& color) {

@@ -2,6 +2,7 @@
 
 #include "commands/file_error_dialogs.h"
 #include "commands/polygon_text_commands.h"
+#include "commands/surface_hand_over.h"
 #include "commands/surface_file_commands.h"
 #include "formats/file_kind.h"
 #include "scene/state.h"
@@ -101,15 +102,11 @@ void ApplySaveDialogSettings(TFileDialogRequest& dialog) {
 }
 
 void LoadCommand(TFileDialogRequest& openDialog, const TEditLineSetter& setEditLine) {
-  if (!Idle.load(std::memory_order_acquire)) {
-    NeedsRedraw.store(true, std::memory_order_release);
+  const std::optional<TSurfaceHold> surface = TakeSurfaceForChange();
+  if (!surface) {
+    RequestFrame();
     return;
   }
-  // A save that waited for the work that just ended writes that surface,
-  // not the one about to be loaded.
-  RunPendingSaves();
-  if (!Idle.load(std::memory_order_acquire)) return;
-  Idle.store(false, std::memory_order_release);
 
   const bool fromStartUp = !ShowOpenDialog;
   bool chosen = true;
@@ -132,8 +129,6 @@ void LoadCommand(TFileDialogRequest& openDialog, const TEditLineSetter& setEditL
     ReadAndRebuild(openDialog.FileName, setEditLine);
     if (fromStartUp) ShowOpenDialog = true;
   }
-  Idle.store(true, std::memory_order_release);
-  NeedsRedraw.store(true, std::memory_order_release);
 }
 
 void SaveCommand(TFileDialogRequest& saveDialog, const TExportWriters& exports) {

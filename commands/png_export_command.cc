@@ -1,6 +1,7 @@
 #include "commands/png_export_command.h"
 
 #include "commands/file_error_dialogs.h"
+#include "commands/surface_hand_over.h"
 #include "formats/png_export.h"
 #include "scene/state.h"
 #include "view/draw_gl.h"
@@ -60,10 +61,10 @@ bool RenderAndWrite(std::FILE* out, int32_t w, int32_t h, int32_t s) {
 }  // namespace
 
 bool WritePNGImage(std::FILE* out) {
-  bool expected = true;
-  if (!Idle.compare_exchange_strong(expected, false, std::memory_order_acquire)) {
+  const std::optional<TSurfaceHold> surface = TakeSurfaceForExport();
+  if (!surface) {
     // Polygons and PolygonTree belong to running work: draw nothing.
-    NeedsRedraw.store(true, std::memory_order_release);
+    RequestFrame();
     return false;
   }
 
@@ -78,17 +79,16 @@ bool WritePNGImage(std::FILE* out) {
     ok = false;
   }
 
-  // Whatever happened: the view's projection back, a new frame, Idle again.
+  // Whatever happened: the view's projection back; the hold then gives
+  // Idle back and asks for a frame.
   SetProjection();
   glMatrixMode(GL_MODELVIEW);
-  NeedsRedraw.store(true, std::memory_order_release);
-  Idle.store(true, std::memory_order_release);
   return ok;
 }
 
 void ExportPNG(const std::string& fileName) {
   // A frame is due whatever happens, also while a write-error dialog shows.
-  NeedsRedraw.store(true, std::memory_order_release);
+  RequestFrame();
   WriteFileOrShowError(fileName, WritePNGImage);
-  NeedsRedraw.store(true, std::memory_order_release);
+  RequestFrame();
 }

@@ -9,8 +9,9 @@
 /// per channel. Tile rows are rendered from the top of the picture down
 /// (left to right within a row) and each finished strip goes to the encoder
 /// at once, so only one strip is held in memory; every tile is shown in the
-/// drawing window. Holds Idle false while it runs and, whatever happens,
-/// ends with the view's projection restored, NeedsRedraw and then Idle set.
+/// drawing window. Holds the surface (TakeSurfaceForExport) while it runs
+/// and, whatever happens, ends with the view's projection restored, Idle
+/// given back and a frame asked for.
 /// To be called only while Idle is true (otherwise nothing is drawn, Idle is
 /// left alone and the result is false). Returns false when the picture
 /// could not be made or written; the caller opens the file and reports a

@@ -2,7 +2,6 @@
 
 #include "commands/computation.h"
 #include "commands/load_save_commands.h"
-#include "view/drag_step.h"
 #include "view/view_commands.h"
 
 void RunTickJobs() {
@@ -11,5 +10,3 @@ void RunTickJobs() {
   ApplyPendingRecolour();
   ReportComputationFailure();
 }
-
-void WritePendingSavesBeforeDragSteps() { SetBeforeSurfaceChange(RunPendingSaves); }

@@ -7,9 +7,3 @@
 /// error dialog of a computation that failed (ReportComputationFailure).
 /// Each does nothing while it has nothing to do. Main thread only.
 void RunTickJobs();
-
-/// Makes every drag step write the saves that wait for Idle before it turns
-/// the surface: a computation that ends after this tick's jobs ran but
-/// before its drag steps would otherwise leave its saves to write the
-/// turned surface. Called once at start-up; main thread only.
-void WritePendingSavesBeforeDragSteps();

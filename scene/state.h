@@ -19,9 +19,31 @@ extern TPolygonList Polygons;
 extern TPolygonTree PolygonTree;
 
 /// True when no computation, load, drag step or export owns the polygons.
+/// Taken only through TryTakeIdle and given back only through GiveIdle.
 extern std::atomic<bool> Idle;
 /// A frame is wanted; the frame tick takes and clears it.
 extern std::atomic<bool> NeedsRedraw;
+
+// The memory order of the hand-over, argued once. Only the main thread
+// clears Idle; a worker only sets it, at its end, after its last write to
+// Polygons and PolygonTree. TryTakeIdle tests and clears in one step with
+// acquire ordering: it pairs with that release store, so whoever takes the
+// surface sees the polygons and the tree as the worker left them. Clearing
+// needs no release: nothing reads the surface after seeing Idle false, and a
+// worker started after the take gets Terms through its thread's start, which
+// orders by itself. GiveIdle stores with release ordering, on both threads:
+// the frame tick and the next taker read Idle with acquire ordering and so
+// see every write of the work that gave it back.
+
+/// Takes the surface for the caller: clears Idle when it is set. False when
+/// a computation, load, drag step or export holds it. Main thread only.
+inline bool TryTakeIdle() {
+  bool expected = true;
+  return Idle.compare_exchange_strong(expected, false, std::memory_order_acquire,
+                                      std::memory_order_relaxed);
+}
+/// Gives the surface back after the caller's last write to it.
+inline void GiveIdle() { Idle.store(true, std::memory_order_release); }
 
 /// Images of the x, y and z axes under the accumulated rotation.
 extern TVertex ViewRotation[3];
@@ -63,6 +85,14 @@ inline constexpr int32_t kStartScreenHeight = 650;
 
 /// Asks the frame tick for a frame (release store of NeedsRedraw).
 inline void RequestFrame() { NeedsRedraw.store(true, std::memory_order_release); }
+
+/// The end of every piece of work that held the surface: Idle back, then a
+/// frame, in this order, so that a tick that sees the request also finds
+/// Idle set and draws the result.
+inline void GiveSurfaceBack() {
+  GiveIdle();
+  RequestFrame();
+}
 
 /// Sets ViewRotation back to the unit vectors of x, y and z.
 void ResetRotation();

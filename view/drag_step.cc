@@ -1,6 +1,7 @@
 #include "view/drag_step.h"
 
 #include "scene/state.h"
+#include "scene/surface_hold.h"
 #include "view/polygon_tree.h"
 #include "view/rotation.h"
 
@@ -45,19 +46,16 @@ void ResetDragState() { DragState = TDragState{}; }
 void SetBeforeSurfaceChange(std::function<void()> hook) { BeforeSurfaceChange = std::move(hook); }
 
 bool RunDragStep(int32_t x, int32_t y, const TDragTurn& turn) {
-  if (!DragState.MouseDown || !Idle.load(std::memory_order_acquire)) return false;
+  if (!DragState.MouseDown) return false;
   // What waited for Idle sees the surface before this step turns it.
-  if (BeforeSurfaceChange) BeforeSurfaceChange();
+  const std::optional<TSurfaceHold> surface = TakeSurface(BeforeSurfaceChange);
+  if (!surface) return false;
   const std::optional<TDragAngles> angles =
-      TakeDragStep(x, y, Idle.load(std::memory_order_acquire), ScreenWidth, ScreenHeight);
+      TakeDragStep(x, y, true, ScreenWidth, ScreenHeight);
   if (!angles) return false;
-  Idle.store(false, std::memory_order_release);
 
   RotateScene(turn(*angles));
   RebuildTurnedPolygonTree();
-
-  Idle.store(true, std::memory_order_release);
-  NeedsRedraw.store(true, std::memory_order_release);
   return true;
 }
 

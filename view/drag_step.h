@@ -57,11 +57,11 @@ void SetBeforeSurfaceChange(std::function<void()> hook);
 using TDragTurn = std::function<TMatrix(const TDragAngles&)>;
 
 /// One drag step to window position (X, Y) in a ScreenWidth x ScreenHeight
-/// window: when a button is held and Idle is true, runs the hook set by
-/// SetBeforeSurfaceChange, then (if Idle is still true) holds Idle false,
-/// turns the scene by Turn of the step's angles, rebuilds the ordering tree
-/// and sets Idle and NeedsRedraw. Otherwise the motion is dropped and the
-/// last position stays. True when the scene was turned.
+/// window: when a button is held, takes the surface with the hook set by
+/// SetBeforeSurfaceChange (TakeSurface), turns the scene by Turn of the
+/// step's angles, rebuilds the ordering tree and gives the surface back with
+/// a frame. When the surface belongs to other work the motion is dropped and
+/// the last position stays. True when the scene was turned.
 bool RunDragStep(int32_t x, int32_t y, const TDragTurn& turn);
 
 /// One event of the drawing window as its event loop sees it.

@@ -2,6 +2,7 @@
 
 #include "commands/computation.h"
 #include "commands/load_save_commands.h"
+#include "commands/surface_hand_over.h"
 #include "formats/file_errors.h"
 #include "formats/polygon_text_file.h"
 #include "tests/unit/formats/file_test_support.h"
