@@ -1,6 +1,7 @@
 #include "tests/oracles/rational_double_description.h"
 
 #include "surface/cell_polygons.h"
+#include "tests/oracles/insertion_vertex_order.h"
 #include "surface/cell_systems.h"
 #include "tests/oracles/bvector_arithmetic.h"
 #include "tests/oracles/straightforward_cell_systems.h"
@@ -126,7 +127,7 @@ TBVertexListList Cells(const TBVectorList& terms, int32_t mx, int32_t my, int32_
     TBVectorList gens = Straightforward(s, mx, my, mz);
     cells.push_back(GeneratorsToVertices(gens));
     if (cells.back().size() < 3) cells.back().clear();
-    OrderPolygonVertices(cells.back());
+    reference::OrderPolygonVerticesByInsertion(cells.back());
   }
   return cells;
 }

@@ -1,10 +1,12 @@
 #include "surface/cell_polygons.h"
 
 #include "cells_test_util.h"
+#include "tests/oracles/insertion_vertex_order.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 using cells_test::Term;
 using cells_test::Texts;
@@ -12,10 +14,7 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-TBVertex P(double x, double y, double z) {
-  const TBVector v = MakeBVector(x, y, z, 0);
-  return TBVertex{v.X, v.Y, v.Z};
-}
+const auto P = cells_test::Point;
 
 // Every three cyclically consecutive points turn the same way about N.
 bool ConvexCycle(const TBVertexList& r, const TBVertex& n) {
@@ -133,4 +132,52 @@ TEST(CellPolygonsTest, EveryInputOrderOfAHexagonGivesTheSameCycle) {
     ++permutations;
   } while (std::next_permutation(order.begin(), order.end()));
   EXPECT_EQ(permutations, 720);
+}
+
+namespace {
+
+/// N points of a strictly convex polygon in a random plane, in random
+/// order: (t, t^2 / q) for distinct integers t, carried into 3D by a
+/// rational affine map.
+TBVertexList RandomConvexPolygon(std::mt19937& rng, size_t n) {
+  std::vector<int> ts;
+  for (int t = -40; t <= 40; ++t) ts.push_back(t);
+  std::shuffle(ts.begin(), ts.end(), rng);
+  ts.resize(n);
+  std::uniform_int_distribution<int> coef(-9, 9);
+  const TBVertex origin = P(coef(rng), coef(rng) / 7.0, coef(rng));
+  TBVertex e1 = P(coef(rng), coef(rng), 1 + rng() % 5), e2 = P(1 + rng() % 3, coef(rng) / 3.0, 0);
+  const int q = 3 + static_cast<int>(rng() % 5);
+  TBVertexList points;
+  for (int t : ts) {
+    TBVertex p = origin, a = e1, b = e2;
+    ScaleBVertex(TBruch(t, 1), a);
+    ScaleBVertex(TBruch(t * t, q), b);
+    AddBVertex(p, a);
+    AddBVertex(p, b);
+    points.push_back(p);
+  }
+  return points;
+}
+
+}  // namespace
+
+TEST(CellPolygonsTest, SortedOrderEqualsTheInsertionOrder) {
+  // The sort must give the insertion's cycle, start and sense point for
+  // point, on polygons from 3 to 80 points in many planes and input orders;
+  // the scale also takes the offsets past 64 bits now and then.
+  std::mt19937 rng(99u);
+  for (int round = 0; round < 400; ++round) {
+    const size_t n = 3 + rng() % (round < 300 ? 12 : 78);
+    TBVertexList points = RandomConvexPolygon(rng, n);
+    if (round % 7 == 0) {
+      for (TBVertex& p : points) ScaleBVertex(TBruch::CreateRatio(1, 1000003), p);
+      for (TBVertex& p : points) ScaleBVertex(TBruch(1000000007, 1), p);
+      for (TBVertex& p : points) ScaleBVertex(TBruch(1000000009, 1), p);
+    }
+    TBVertexList expected = points;
+    reference::OrderPolygonVerticesByInsertion(expected);
+    OrderPolygonVertices(points);
+    ASSERT_EQ(Texts(points), Texts(expected)) << "round " << round;
+  }
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cells_test {
@@ -18,6 +19,12 @@ inline std::string Text(const TBruch& b) {
 
 /// Term a*x + b*y + c*z + d from doubles, as the parser would make it.
 inline TBVector Term(double a, double b, double c, double d) { return MakeBVector(a, b, c, d); }
+
+/// The point (x, y, z) from doubles, as the parser would make its numbers.
+inline TBVertex Point(double x, double y, double z) {
+  TBVector v = MakeBVector(x, y, z, 0);
+  return TBVertex{std::move(v.X), std::move(v.Y), std::move(v.Z)};
+}
 
 /// "(x, y, z, w)" with every component as "num/den" or "num".
 inline std::string Text(const TBVector& v) {
