@@ -3,9 +3,6 @@
 
 #include "app/display_text.h"
 #include "commands/load_save_commands.h"
-#include "commands/png_export_command.h"
-#include "commands/pov_export_command.h"
-#include "commands/svg_export_command.h"
 
 void TForm1::Laden1Click() {
   // CurrentPolynomial keeps the file's bytes; the edit line shows them as
@@ -15,5 +12,5 @@ void TForm1::Laden1Click() {
 }
 
 void TForm1::Speichern1Click() {
-  SaveCommand(SaveDialog1, TExportWriters{ExportPNG, ExportPOV, ExportSVG});
+  SaveCommand(SaveDialog1);
 }

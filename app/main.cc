@@ -4,6 +4,9 @@
 #include "app/form3.h"
 #include "app/forms.h"
 #include "app/gtk_dialogs.h"
+#include "commands/png_export_command.h"
+#include "commands/svg_export_command.h"
+#include "commands/view_exports.h"
 #include "exact/gmp_memory.h"
 #include "view/sdl_window_gl.h"
 
@@ -36,10 +39,12 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   Glib::set_application_name("Kalvendor");
 
-  // Set up: dialogs, then the main window (its creation does the whole
-  // start-up), then the two hidden dialogs.
+  // Set up: dialogs and the exports that draw with OpenGL, then the main
+  // window (its creation does the whole start-up), then the two hidden
+  // dialogs.
   TGtkDialogs dialogs;
   SetDialogs(&dialogs);
+  RegisterViewExports({ExportPNG, ExportSVG});
   TForm1 form1(params);
   TForm2 form2;
   Form2 = &form2;

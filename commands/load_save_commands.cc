@@ -1,10 +1,8 @@
 #include "commands/load_save_commands.h"
 
 #include "commands/file_error_dialogs.h"
-#include "commands/polygon_text_commands.h"
+#include "commands/file_formats.h"
 #include "commands/surface_hand_over.h"
-#include "commands/surface_file_commands.h"
-#include "formats/file_kind.h"
 #include "scene/state.h"
 #include "view/polygon_tree.h"
 
@@ -31,28 +29,21 @@ TPendingSaves& PendingSaves() {
   return saves;
 }
 
-constexpr const char* kDefaultExtension = "kvd";
-
-/// The writer that the save dispatch names for FileName.
-TFileWriter WriterFor(const std::string& fileName, const TExportWriters& exports) {
-  switch (SaveFormatFor(fileName)) {
-    case TSaveFormat::PolygonText:
-      return ExportTXT;
-    case TSaveFormat::PNG:
-      return exports.PNG;
-    case TSaveFormat::POV:
-      return exports.POV;
-    case TSaveFormat::SVG:
-      return exports.SVG;
-    case TSaveFormat::SurfaceFile:
-      break;
+/// Runs the open (Save false) or the save dialog; the chosen name is kept in
+/// Dialog and returned. A dialog that fails counts as cancelled.
+std::optional<std::string> AskForFileName(TFileDialogRequest& dialog, bool save) {
+  std::optional<std::string> name;
+  try {
+    name = save ? Dialogs().RunSaveDialog(dialog) : Dialogs().RunOpenDialog(dialog);
+  } catch (const std::exception&) {
+    name.reset();
   }
-  return SaveSurfaceFile;
+  if (name) dialog.FileName = *name;
+  return name;
 }
 
 /// Runs one writer; a failure that escapes it is still a write error.
-void RunWriter(const TFileWriter& writer, const std::string& fileName) {
-  if (!writer) return;  // that export is not part of this program
+void RunWriter(TFileWriter writer, const std::string& fileName) {
   try {
     writer(fileName);
   } catch (const std::exception&) {
@@ -69,11 +60,7 @@ void ReleaseSurface() {
 /// Reads the file with the reader its extension picks, then builds the tree.
 void ReadAndRebuild(const std::string& fileName, const TEditLineSetter& setEditLine) {
   try {
-    if (LoadFormatFor(fileName) == TLoadFormat::PolygonText) {
-      LoadTXT(fileName, setEditLine);
-    } else {
-      LoadSurfaceFile(fileName, setEditLine);
-    }
+    LoadFormatFor(fileName).Read(fileName, setEditLine);
     RebuildPolygonTree();
   } catch (const std::exception&) {
     // Out of memory beyond what the readers catch: an empty surface.
@@ -86,19 +73,14 @@ void ReadAndRebuild(const std::string& fileName, const TEditLineSetter& setEditL
 
 void ApplyOpenDialogSettings(TFileDialogRequest& dialog) {
   dialog.Title = "Vorhandene Datei öffnen";
-  dialog.Filters = {{"Tropische Hyperflächen (*.kvd)", {"*.kvd"}},
-                    {"Text-Dateien (*.txt)", {"*.txt"}}};
-  dialog.DefaultExtension = kDefaultExtension;
+  dialog.Filters = OpenDialogFilters();
+  dialog.DefaultExtension = FileFormats()[0].Extension;  // the surface file
 }
 
 void ApplySaveDialogSettings(TFileDialogRequest& dialog) {
   dialog.Title = "Datei sichern als";
-  dialog.Filters = {{"Tropische Hyperflächen (*.kvd)", {"*.kvd"}},
-                    {"Text-Dateien (*.txt)", {"*.txt"}},
-                    {"Portable Network Graphics (*.png)", {"*.png"}},
-                    {"POV-Ray Szenen (*.pov)", {"*.pov"}},
-                    {"Skalierbare Vektorgrafiken (*.svg)", {"*.svg"}}};
-  dialog.DefaultExtension = kDefaultExtension;
+  dialog.Filters = SaveDialogFilters();
+  dialog.DefaultExtension = FileFormats()[0].Extension;  // the surface file
 }
 
 void LoadCommand(TFileDialogRequest& openDialog, const TEditLineSetter& setEditLine) {
@@ -112,17 +94,7 @@ void LoadCommand(TFileDialogRequest& openDialog, const TEditLineSetter& setEditL
   bool chosen = true;
   if (!fromStartUp) {
     ApplyOpenDialogSettings(openDialog);
-    std::optional<std::string> name;
-    try {
-      name = Dialogs().RunOpenDialog(openDialog);
-    } catch (const std::exception&) {
-      name.reset();
-    }
-    if (name) {
-      openDialog.FileName = *name;
-    } else {
-      chosen = false;
-    }
+    chosen = AskForFileName(openDialog, false).has_value();
   }
   if (chosen) {
     ReleaseSurface();
@@ -131,22 +103,16 @@ void LoadCommand(TFileDialogRequest& openDialog, const TEditLineSetter& setEditL
   }
 }
 
-void SaveCommand(TFileDialogRequest& saveDialog, const TExportWriters& exports) {
+void SaveCommand(TFileDialogRequest& saveDialog) {
   ApplySaveDialogSettings(saveDialog);
-  std::optional<std::string> name;
-  try {
-    name = Dialogs().RunSaveDialog(saveDialog);
-  } catch (const std::exception&) {
-    name.reset();
-  }
+  const std::optional<std::string> name = AskForFileName(saveDialog, true);
   if (name) {
-    saveDialog.FileName = *name;
-    TFileWriter writer = WriterFor(*name, exports);
+    const TFileWriter writer = SaveFormatFor(*name).Write;
     if (Idle.load(std::memory_order_acquire) && !SavePending()) {
       RunWriter(writer, *name);
     } else {
       // The surface belongs to running work: write it once that has ended.
-      PendingSaves().Queue.push_back({std::move(writer), *name});
+      PendingSaves().Queue.push_back({writer, *name});
     }
   }
   NeedsRedraw.store(true, std::memory_order_release);

@@ -1,32 +1,19 @@
 #pragma once
 /// The "Datei" menu's "Laden" and "Speichern" as commands without a window:
-/// the file dialogs go through platform/dialogs.h, the format follows the
-/// file name's extension, and the writers that need OpenGL (PNG, SVG) and
-/// the POV-Ray scene are handed in by the program. Main thread only.
+/// the file dialogs go through platform/dialogs.h, and the format, its type
+/// list entry, reader and writer come from the table of
+/// commands/file_formats.h. Main thread only.
 
 #include "commands/edit_line_setter.h"
 #include "platform/dialogs.h"
 
-#include <functional>
 #include <string>
 
 /// Title, type list and default extension of the open dialog ("Vorhandene
-/// Datei öffnen"; kvd and txt); the kept file name is not touched.
+/// Datei öffnen"; the readable formats); the kept file name is not touched.
 void ApplyOpenDialogSettings(TFileDialogRequest& dialog);
-/// The same for the save dialog ("Datei sichern als"; kvd, txt, png, pov, svg).
+/// The same for the save dialog ("Datei sichern als"; the writable formats).
 void ApplySaveDialogSettings(TFileDialogRequest& dialog);
-
-/// A writer of the save dispatch: writes the surface on show to the file
-/// name given and reports its own failures.
-using TFileWriter = std::function<void(const std::string& fileName)>;
-
-/// The export writers that live outside the headless file formats. An empty
-/// one writes nothing.
-struct TExportWriters {
-  TFileWriter PNG;
-  TFileWriter POV;
-  TFileWriter SVG;
-};
 
 /// "Laden": unless Idle (then only a frame is asked for), holds Idle false,
 /// shows the open dialog (or, when ShowOpenDialog is false, takes the name
@@ -40,7 +27,7 @@ void LoadCommand(TFileDialogRequest& openDialog, const TEditLineSetter& setEditL
 /// writer its extension picks, at once when Idle is true, otherwise as soon
 /// as the running work has ended (RunPendingSaves). Asks for a frame after
 /// the dialog in every case. No failure passes out.
-void SaveCommand(TFileDialogRequest& saveDialog, const TExportWriters& exports);
+void SaveCommand(TFileDialogRequest& saveDialog);
 
 /// Writes the saves that waited for Idle, in the order they were chosen,
 /// when Idle is true (then asks for a frame); otherwise keeps them. Meant to

@@ -24,6 +24,10 @@ TEST(DefaultExtensionTest, AppendsOnlyToNamesWithoutExtension) {
       {"nonexistent-surface", "kvd", "nonexistent-surface.kvd"},
       {"/tmp/surface", "", "/tmp/surface"},
       {"/tmp/surface.txt.kvd", "kvd", "/tmp/surface.txt.kvd"},
+      // Backslash and colon are characters of a Linux file name: the dot
+      // before them still starts an extension, as it always did here.
+      {"/nonexistent-dir/a.b\\c", "kvd", "/nonexistent-dir/a.b\\c"},
+      {"/nonexistent-dir/notiz.2024:v1", "kvd", "/nonexistent-dir/notiz.2024:v1"},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(WithDefaultExtension(c.Name, c.Extension), c.Expected) << c.Name << " " << c.Extension;

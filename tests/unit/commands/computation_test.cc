@@ -223,7 +223,7 @@ TEST_P(ComputationAfterASave, WritesTheWaitingSaveBeforeItTakesTheSurface) {
   const std::string name = dir.File("flaeche.txt");
   dialogs.Fake.SaveAnswers.push_back(name);
   TFileDialogRequest saveDialog;
-  SaveCommand(saveDialog, {});
+  SaveCommand(saveDialog);
   EXPECT_TRUE(SavePending());
   running.Release();
   // The worker has ended; the next command comes before any frame tick.

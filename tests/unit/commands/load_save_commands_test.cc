@@ -1,5 +1,8 @@
 #include "commands/load_save_commands.h"
 
+#include "commands/file_formats.h"
+#include "commands/view_exports.h"
+
 #include "tests/unit/formats/file_test_support.h"
 #include "formats/file_errors.h"
 #include "formats/polygon_text_file.h"
@@ -23,14 +26,14 @@ TPolygon Triangle(double shift = 0) {
 class Commands : public CommandTest {
 protected:
   Commands() {
-    exports_.PNG = [this](const std::string& n) { written_ += "PNG:" + n + ";"; };
-    exports_.POV = [this](const std::string& n) { written_ += "POV:" + n + ";"; };
-    exports_.SVG = [this](const std::string& n) { written_ += "SVG:" + n + ";"; };
+    RegisterViewExports({[this](const std::string& n) { written_ += "PNG:" + n + ";"; },
+                         [this](const std::string& n) { written_ += "SVG:" + n + ";"; }});
   }
+  ~Commands() override { RegisterViewExports({}); }
   void Save(const std::optional<std::string>& answer) {
     fake_.SaveAnswers.push_back(answer);
     NeedsRedraw = false;
-    SaveCommand(saveDialog_, exports_);
+    SaveCommand(saveDialog_);
   }
   void Load(const std::optional<std::string>& answer) {
     fake_.OpenAnswers.push_back(answer);
@@ -38,7 +41,6 @@ protected:
     LoadCommand(openDialog_, setEdit_);
   }
   TFileDialogRequest saveDialog_, openDialog_;
-  TExportWriters exports_;
   std::string written_;
   std::string edit_ = "edit";
   TEditLineSetter setEdit_ = [this](const std::string& t) { edit_ = t; };
@@ -86,7 +88,7 @@ TEST_F(Commands, OpenDialogSettingsAndKeptNames) {
 
 struct TSaveCase {
   const char* Name;
-  const char* Writes;  // "kvd", "txt" or the export written
+  const char* Writes;  // "kvd", "txt", "pov" or the view export written
 };
 
 void PrintTo(const TSaveCase& c, std::ostream* os) { *os << '"' << c.Name << '"'; }
@@ -107,6 +109,9 @@ TEST_P(SaveDispatch, ExtensionPicksTheWriter) {
   } else if (kind == "txt") {
     EXPECT_EQ(ReadBytes(name), PolygonTextLine(Polygons[0]) + "\n");
     EXPECT_TRUE(written_.empty());
+  } else if (kind == "pov") {
+    EXPECT_EQ(ReadBytes(name).rfind("global_settings", 0), 0u) << ReadBytes(name).substr(0, 40);
+    EXPECT_TRUE(written_.empty());
   } else {
     EXPECT_EQ(written_, kind + ":" + name + ";");
     EXPECT_FALSE(std::filesystem::exists(name));
@@ -115,19 +120,22 @@ TEST_P(SaveDispatch, ExtensionPicksTheWriter) {
 
 INSTANTIATE_TEST_SUITE_P(Table, SaveDispatch, testing::Values(
     TSaveCase{"f.kvd", "kvd"}, TSaveCase{"f.txt", "txt"}, TSaveCase{"F.TXT", "txt"},
-    TSaveCase{"f.Svg", "SVG"}, TSaveCase{"f.png", "PNG"}, TSaveCase{"f.POV", "POV"},
+    TSaveCase{"f.Svg", "SVG"}, TSaveCase{"f.png", "PNG"}, TSaveCase{"f.POV", "pov"},
     TSaveCase{"f.pov.bak", "kvd"}, TSaveCase{"ohnepunkt", "kvd"},
     TSaveCase{"ordner.x/flaeche", "kvd"}, TSaveCase{"f.txt.kvd", "kvd"}));
 
-TEST_F(Commands, MissingExportWritesNothingAndFailuresAreReported) {
-  exports_.SVG = nullptr;
+TEST_F(Commands, MissingViewExportAndThrownFailuresAreWriteErrors) {
+  // A program built without the OpenGL exports does not fall back to
+  // another format: the save fails.
+  RegisterViewExports({});
   Save(dir_.File("x.svg"));
   EXPECT_FALSE(std::filesystem::exists(dir_.File("x.svg")));
-  EXPECT_TRUE(fake_.Errors.empty());
-  exports_.PNG = [](const std::string&) { throw std::runtime_error("no memory"); };
-  Save(dir_.File("x.png"));
   ASSERT_EQ(fake_.Errors.size(), 1u);
-  EXPECT_EQ(fake_.Errors[0], WriteErrorText(dir_.File("x.png")));
+  EXPECT_EQ(fake_.Errors[0], WriteErrorText(dir_.File("x.svg")));
+  RegisterViewExports({[](const std::string&) { throw std::runtime_error("no memory"); }, {}});
+  Save(dir_.File("x.png"));
+  ASSERT_EQ(fake_.Errors.size(), 2u);
+  EXPECT_EQ(fake_.Errors[1], WriteErrorText(dir_.File("x.png")));
   EXPECT_TRUE(NeedsRedraw);
 }
 

@@ -47,7 +47,7 @@ TEST_F(ProgramState, OneResetGivesWhatAFreshStartGives) {
   DrawColorCommand();
   fake_.SaveAnswers.push_back(dir_.File("wartet.kvd"));
   TFileDialogRequest saveDialog;
-  SaveCommand(saveDialog, TExportWriters{});
+  SaveCommand(saveDialog);
   Idle.store(true);
   ASSERT_TRUE(RecolourPending());
   ASSERT_TRUE(SavePending());

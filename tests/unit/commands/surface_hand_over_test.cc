@@ -24,7 +24,7 @@ protected:
     const std::string file = dir_.File(name);
     Idle.store(false);
     fake_.SaveAnswers.push_back(file);
-    SaveCommand(saveDialog_, TExportWriters{});
+    SaveCommand(saveDialog_);
     Idle.store(true);
     NeedsRedraw.store(false);
     return file;

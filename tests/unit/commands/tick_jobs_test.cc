@@ -19,7 +19,7 @@ protected:
   }
   void Save(const std::string& name) {
     fake_.SaveAnswers.push_back(name);
-    SaveCommand(saveDialog_, TExportWriters{});
+    SaveCommand(saveDialog_);
   }
   TFileDialogRequest saveDialog_;
 };
