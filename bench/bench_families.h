@@ -5,7 +5,7 @@
 
 #include "tests/oracles/frozen_exact_cells.h"
 #include "scene/state.h"
-#include "commands/computation.h"
+#include "surface/cell_to_polygon.h"
 #include "surface/exact_pipeline.h"
 #include "surface/polynomial_parser.h"
 #include "view/polygon_tree.h"

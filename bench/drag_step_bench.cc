@@ -3,7 +3,7 @@
 // of every rebuild stay in Polygons, so later steps work on more polygons.
 #include "tests/inputs/drag_matrix.h"
 #include "scene/state.h"
-#include "commands/computation.h"
+#include "surface/cell_to_polygon.h"
 #include "surface/exact_pipeline.h"
 #include "surface/random_polynomial.h"
 #include "view/polygon_tree.h"

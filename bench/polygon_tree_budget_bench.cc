@@ -9,6 +9,7 @@
 #include "tests/inputs/tree_inputs.h"
 #include "scene/state.h"
 #include "view/polygon_tree.h"
+#include "view/view_state.h"
 #include "view/rotation.h"
 
 #include <sys/resource.h>
@@ -75,7 +76,7 @@ struct TRun {
 /// The load's build and the drag steps on a fresh copy of the case.
 TRun RunCase(const TCase& c) {
   TRun run;
-  ResetSceneState();
+  ResetViewState();
   ResetPolygonTreeMemory();
   Polygons = c.Make();
   run.Before = Polygons.size();

@@ -6,6 +6,7 @@
 #include "tests/inputs/drag_matrix.h"
 #include "scene/state.h"
 #include "view/polygon_tree.h"
+#include "view/view_state.h"
 #include "view/rotation.h"
 
 #include <sys/resource.h>
@@ -63,7 +64,7 @@ double Seconds(Step step) {
 /// Builds the tree over a soup of Count triangles as a load does, then
 /// rebuilds it after each drag step, printing one line each.
 void Run(int count) {
-  ResetSceneState();
+  ResetViewState();
   Polygons = TriangleSoup(count);
   const double build = Seconds([] { RebuildPolygonTree(); });
   std::printf("%6d triangles: build %7.3f s, %8zu polygons (%zu pieces, limit %zu), peak RSS %7.1f MiB\n",
@@ -82,7 +83,7 @@ void Run(int count) {
   }
   const double free = Seconds([] { FreePolygonTree(); });
   std::printf("        free %.3f s\n", free);
-  ResetSceneState();
+  ResetViewState();
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include "exact/gmp_memory.h"
 #include "platform/dialogs.h"
 #include "platform/worker_thread.h"
-#include "scene/polygon_normal.h"
 #include "scene/state.h"
+#include "surface/cell_to_polygon.h"
 #include "surface/exact_pipeline.h"
 #include "surface/polynomial_parser.h"
 #include "surface/random_polynomial.h"
@@ -159,21 +159,6 @@ void TComputationJob::Execute() {
   }
   // Hand-off: every write to Polygons and PolygonTree comes before it.
   GiveSurfaceBack();
-}
-
-TPolygon CellToPolygon(const TBVertexList& cell, const TColor& color) {
-  TPolygon p;
-  p.Vertices.reserve(cell.size());
-  for (const TBVertex& v : cell) {
-    p.Vertices.push_back(TVertex{v.X.ToDouble(), v.Y.ToDouble(), v.Z.ToDouble()});
-  }
-  p.R = color.R;
-  p.G = color.G;
-  p.B = color.B;
-  p.Alpha = 1.0;
-  // Extended precision for the differences and products of a computed cell.
-  if (p.Vertices.size() >= 3) p.Normal = PolygonNormal<long double>(p.Vertices);
-  return p;
 }
 
 void ReportComputationFailure() {

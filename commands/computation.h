@@ -53,11 +53,6 @@ private:
   std::function<void()> TestStep_;
 };
 
-/// One exact cell (at least three vertices) as a polygon to draw: vertices
-/// through ToDouble, the given colour, alpha 1 and the normal
-/// (V2 - V1) x (V0 - V1) formed in extended precision.
-TPolygon CellToPolygon(const TBVertexList& cell, const TColor& color);
-
 /// The frame-tick hook: shows the error dialog once for each computation
 /// that failed since the last call. Main thread only.
 void ReportComputationFailure();

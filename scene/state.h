@@ -97,5 +97,11 @@ inline void GiveSurfaceBack() {
 /// Sets ViewRotation back to the unit vectors of x, y and z.
 void ResetRotation();
 
-/// Puts every variable back to its start value (for tests).
+/// Puts every variable declared in this header back to its start value:
+/// the polynomial text, Terms, Polygons and PolygonTree emptied, Idle true,
+/// NeedsRedraw false, the rotation, drawing box, colours, Zoom, Opacity,
+/// FarPlane, window size, axes, depth test, PNG factor and ShowOpenDialog.
+/// Not the state that modules keep beside their owners: ResetViewState
+/// (view/view_state.h) and ResetProgramState (commands/program_state.h) add
+/// that. For tests, only while no worker runs.
 void ResetSceneState();

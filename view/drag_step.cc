@@ -10,9 +10,6 @@
 namespace {
 /// Degrees turned by a drag across the whole window.
 constexpr int32_t FullDragDegrees = 180;
-
-/// Runs before a drag step changes the surface (see SetBeforeSurfaceChange).
-std::function<void()> BeforeSurfaceChange;
 }  // namespace
 
 TDragState DragState;
@@ -43,12 +40,14 @@ std::optional<TDragAngles> TakeDragStep(int32_t x, int32_t y, bool idle,
 
 void ResetDragState() { DragState = TDragState{}; }
 
-void SetBeforeSurfaceChange(std::function<void()> hook) { BeforeSurfaceChange = std::move(hook); }
+void SetBeforeSurfaceChange(std::function<void()> hook) {
+  DragState.BeforeSurfaceChange = std::move(hook);
+}
 
 bool RunDragStep(int32_t x, int32_t y, const TDragTurn& turn) {
   if (!DragState.MouseDown) return false;
   // What waited for Idle sees the surface before this step turns it.
-  const std::optional<TSurfaceHold> surface = TakeSurface(BeforeSurfaceChange);
+  const std::optional<TSurfaceHold> surface = TakeSurface(DragState.BeforeSurfaceChange);
   if (!surface) return false;
   const std::optional<TDragAngles> angles =
       TakeDragStep(x, y, true, ScreenWidth, ScreenHeight);

@@ -19,6 +19,9 @@ struct TDragState {
   /// Window position of the last processed button press or drag step.
   int32_t LastMouseX = 0;
   int32_t LastMouseY = 0;
+  /// Runs before a step changes the surface, while Idle is still true (see
+  /// SetBeforeSurfaceChange); empty: nothing runs.
+  std::function<void()> BeforeSurfaceChange;
 };
 
 /// The drawing window's drag state.
@@ -44,11 +47,12 @@ void ReleaseMouseButton();
 /// the last position to (X, Y); otherwise changes nothing.
 std::optional<TDragAngles> TakeDragStep(int32_t x, int32_t y, bool idle,
                                         int32_t width, int32_t height);
-/// Puts the drag state back to its start values (for tests).
+/// Puts the drag state back to its start values, the hook included (for
+/// tests: a fresh start has no hook until the main window sets it).
 void ResetDragState();
 
-/// Sets what runs right before a drag step changes the surface, while Idle
-/// is still true (the program writes the saves that waited for Idle, so
+/// Sets the drag state's hook: what runs right before a drag step changes
+/// the surface, while Idle is still true (the program writes the saves that waited for Idle, so
 /// that they hold the surface as it was chosen). Empty: nothing runs.
 void SetBeforeSurfaceChange(std::function<void()> hook);
 

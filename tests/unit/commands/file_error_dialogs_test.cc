@@ -1,13 +1,14 @@
 #include "commands/file_error_dialogs.h"
 
 #include "tests/unit/formats/file_test_support.h"
+#include "tests/unit/commands/command_test.h"
 
 #include <cstdio>
 #include <new>
 
 namespace {
 
-using FileErrorDialogs = FileTest;
+using FileErrorDialogs = CommandTest;
 
 TEST_F(FileErrorDialogs, QuoteTheFullName) {
   ShowReadError("/home/u/f l.kvd");
@@ -29,7 +30,7 @@ struct TWriteCase {
 
 void PrintTo(const TWriteCase& c, std::ostream* os) { *os << c.Name; }
 
-class WriteFileOrShowErrorCase : public FileTest,
+class WriteFileOrShowErrorCase : public CommandTest,
                                  public testing::WithParamInterface<TWriteCase> {};
 
 TEST_P(WriteFileOrShowErrorCase, ReplacesTheFileWholeOrShowsTheWriteError) {

@@ -8,6 +8,7 @@
 #include "formats/surface_file.h"
 #include "tests/inputs/hostile_files.h"
 #include "tests/unit/formats/file_test_support.h"
+#include "tests/unit/commands/command_test.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,7 +32,7 @@ struct THostileCase {
 
 void PrintTo(const THostileCase& c, std::ostream* os) { *os << c.Name; }
 
-class HostileFile : public FileTest, public testing::WithParamInterface<THostileCase> {};
+class HostileFile : public CommandTest, public testing::WithParamInterface<THostileCase> {};
 
 TEST_P(HostileFile, EndsInItsDialogOrItsSurface) {
   const THostileCase& c = GetParam();
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Files, HostileFile, testing::Values(
     THostileCase{"CountPastItsGroups", hostile::MakeCountPastItsGroups, "c", 2, 12}),
     [](const testing::TestParamInfo<THostileCase>& info) { return std::string(info.param.Name); });
 
-using HostileContents = FileTest;
+using HostileContents = CommandTest;
 
 TEST_F(HostileContents, SurfaceTextKeepsNulAndInvalidBytes) {
   const std::string path = hostile::MakeNulText(dir_.Path().string());

@@ -3,6 +3,7 @@
 #include "formats/polygon_text_file.h"
 #include "formats/text_number.h"
 #include "tests/unit/formats/file_test_support.h"
+#include "tests/unit/commands/command_test.h"
 
 #include <cmath>
 #include <vector>
@@ -18,7 +19,7 @@ TPolygon Polygon(TVertexList vertices, double r = 0.6, double g = 0.5, double b 
   return p;
 }
 
-class PolygonTextCommands : public FileTest {
+class PolygonTextCommands : public CommandTest {
 protected:
   /// Loads Contents from a fresh file; returns the file's name.
   std::string Load(const std::string& contents, const std::string& name = "p.txt") {

@@ -3,10 +3,11 @@
 #include "formats/pov_export.h"
 #include "tests/unit/formats/export_test_streams.h"
 #include "tests/unit/formats/file_test_support.h"
+#include "tests/unit/commands/command_test.h"
 
 namespace {
 
-using PovExportCommand = FileTest;
+using PovExportCommand = CommandTest;
 
 TEST_F(PovExportCommand, ExportToAFileReplacesItOrReportsTheFailure) {
   Zoom = -20;

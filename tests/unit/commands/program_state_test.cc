@@ -2,6 +2,7 @@
 
 #include "commands/computation.h"
 #include "commands/load_save_commands.h"
+#include "commands/surface_hand_over.h"
 #include "scene/state.h"
 #include "tests/unit/commands/command_test.h"
 #include "view/drag_step.h"
@@ -36,8 +37,9 @@ TEST_F(ProgramState, OneResetGivesWhatAFreshStartGives) {
   RebuildPolygonTree();
   PolygonTreeMemory.Tolerance = TPlaneTolerance::RoundingAware;
   PolygonTreeMemory.DepthOrdered = true;
-  // A drag in progress.
+  // A drag in progress, with the hook the main window sets.
   PressMouseButton(10, 20);
+  WritePendingSavesBeforeDragSteps();
   // A computation that could not start, and a recolour and a save that
   // wait for a running computation.
   SetWorkerStarter([](std::size_t, std::function<void()>) { return false; });
@@ -64,6 +66,7 @@ TEST_F(ProgramState, OneResetGivesWhatAFreshStartGives) {
   EXPECT_FALSE(NeedsRedraw.load());
   EXPECT_FALSE(DragState.MouseDown);
   EXPECT_EQ(DragState.LastMouseX, 0);
+  EXPECT_FALSE(DragState.BeforeSurfaceChange);
   EXPECT_FALSE(RecolourPending());
   EXPECT_FALSE(SavePending());
   ReportComputationFailure();

@@ -2,6 +2,7 @@
 
 #include "formats/surface_file.h"
 #include "tests/unit/formats/file_test_support.h"
+#include "tests/unit/commands/command_test.h"
 
 #include <bit>
 #include <cmath>
@@ -47,7 +48,7 @@ void PutInt(std::string& bytes, size_t offset, int32_t v) {
   for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
 }
 
-class SurfaceFile : public FileTest {
+class SurfaceFile : public CommandTest {
 protected:
   std::string edit_ = "edit line before";
   TEditLineSetter setEdit_ = [this](const std::string& t) { edit_ = t; };
@@ -151,7 +152,7 @@ TEST_F(SurfaceFile, TruncatedHeadKeepsEachFieldReadWhole) {
   for (const TCut cut : {TCut{7, 0}, TCut{10, 0}, TCut{11, 1}, TCut{13, 1}, TCut{15, 2},
                          TCut{19, 3}, TCut{42, 3}, TCut{43, 4}, TCut{67, 5}, TCut{90, 5},
                          TCut{91, 6}}) {
-    ResetSceneState();
+    ResetProgramState();
     fake_.Errors.clear();
     const std::string path = dir_.File("cut.kvd");
     WriteBytes(path, whole.substr(0, cut.Size));

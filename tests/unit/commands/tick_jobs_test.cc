@@ -14,9 +14,6 @@ namespace {
 
 class TickJobs : public CommandTest {
 protected:
-  ~TickJobs() override {
-    SetBeforeSurfaceChange(nullptr);
-  }
   void Save(const std::string& name) {
     fake_.SaveAnswers.push_back(name);
     SaveCommand(saveDialog_);

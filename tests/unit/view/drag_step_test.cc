@@ -1,6 +1,7 @@
 #include "view/drag_step.h"
 
 #include "scene/state.h"
+#include "view/view_state.h"
 #include "view/polygon_tree.h"
 #include "view/rotation.h"
 
@@ -28,8 +29,8 @@ namespace {
 
 class DragStepTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetDragState(); }
-  void TearDown() override { ResetDragState(); }
+  void SetUp() override { ResetViewState(); }
+  void TearDown() override { ResetViewState(); }
 };
 
 TEST(DragAngle, IntegerProductThenDoubleDivision) {
@@ -179,18 +180,10 @@ class RunDragStepTest : public DragStepTest {
  protected:
   void SetUp() override {
     DragStepTest::SetUp();
-    ResetSceneState();
     TPolygon p;
     p.Vertices = {{10, 0, 0}, {0, 10, 0}, {0, 0, 10}};
     Polygons = {p};
     RebuildPolygonTree();
-  }
-  void TearDown() override {
-    SetBeforeSurfaceChange(nullptr);
-    FreePolygonTree();
-    Polygons.clear();
-    ResetSceneState();
-    DragStepTest::TearDown();
   }
   /// The turns the step asked for.
   std::vector<TDragAngles> turns_;

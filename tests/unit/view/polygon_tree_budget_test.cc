@@ -5,9 +5,9 @@
 #include "view/polygon_tree.h"
 
 #include "scene/state.h"
+#include "view/view_state.h"
 #include "tests/unit/view/geometry_test_util.h"
 #include "view/rotation.h"
-#include "commands/program_state.h"
 
 #include <gtest/gtest.h>
 
@@ -221,10 +221,10 @@ TEST(PolygonTreeBudget, BothPassesShareTheBudgetAndARoundingAwarePassThatRunsOut
 class PolygonTreeMemoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetProgramState();
+    ResetViewState();
   }
   void TearDown() override {
-    ResetProgramState();
+    ResetViewState();
   }
 };
 

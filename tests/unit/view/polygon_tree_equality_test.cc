@@ -6,13 +6,13 @@
 
 #include "tests/inputs/drag_matrix.h"
 #include "scene/state.h"
-#include "commands/computation.h"
+#include "view/view_state.h"
+#include "surface/cell_to_polygon.h"
 #include "surface/exact_pipeline.h"
 #include "surface/random_polynomial.h"
 #include "tests/unit/view/geometry_test_util.h"
 #include "tests/oracles/frozen_polygon_tree.h"
 #include "view/rotation.h"
-#include "commands/program_state.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +123,7 @@ std::vector<int32_t> Shape(const TPolygonTree& root) {
 /// every build that polygons and tree match the reference build over a copy
 /// turned alike; returns the number of builds compared.
 int CompareOverDrag(const TPolygonList& surface, const std::string& name) {
-  ResetProgramState();
+  ResetViewState();
   Polygons = surface;
   TPolygonList reference = surface;
   TVertex referenceRotation[3];
@@ -148,7 +148,7 @@ int CompareOverDrag(const TPolygonList& surface, const std::string& name) {
     if (!difference.empty()) break;
     ++builds;
   }
-  ResetProgramState();
+  ResetViewState();
   return builds;
 }
 

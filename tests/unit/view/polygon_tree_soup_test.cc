@@ -3,6 +3,7 @@
 #include "view/polygon_tree.h"
 
 #include "scene/state.h"
+#include "view/view_state.h"
 #include "tests/unit/view/geometry_test_util.h"
 #include "view/rotation.h"
 
@@ -181,7 +182,7 @@ int CheckTreeInvariants() {
 TEST(PolygonTreeSoup, RandomSoupsAreOrderedFarToNear) {
   int compared = 0;
   for (uint64_t seed = 1; seed <= 12; ++seed) {
-    ResetSceneState();
+    ResetViewState();
     std::mt19937_64 rng(seed);
     const int count = 10 + static_cast<int>(seed * 5);
     for (int k = 0; k < count; ++k) Polygons.push_back(RandomConvexPolygon(rng));
@@ -196,7 +197,7 @@ TEST(PolygonTreeSoup, RandomSoupsAreOrderedFarToNear) {
     }
   }
   EXPECT_GT(compared, 1000);
-  ResetSceneState();
+  ResetViewState();
 }
 
 /// Two crossing triangulated height-field sheets sharing edges and vertices,
@@ -230,13 +231,13 @@ TEST(PolygonTreeSoup, CutsOfAMeshDoNotDependOnTheViewDirection) {
   // the same cuts whatever the orientation; a coplanarity test that rounding
   // defeats loses cuts (often those through shared vertices) once turned.
   for (uint64_t seed = 1; seed <= 4; ++seed) {
-    ResetSceneState();
+    ResetViewState();
     Polygons = CrossingSheets(seed);
     RebuildPolygonTree();
     const std::size_t unturned = Polygons.size();
     EXPECT_GT(unturned, CrossingSheets(seed).size());
     for (double degrees : {0.2, 9.1, 37.0, 58.3, 101.5, 222.2}) {
-      ResetSceneState();
+      ResetViewState();
       Polygons = CrossingSheets(seed);
       RotateScene(RotationMatrix(degrees, 0.36, 0.48, 0.8));
       RebuildTurnedPolygonTree();
@@ -244,7 +245,7 @@ TEST(PolygonTreeSoup, CutsOfAMeshDoNotDependOnTheViewDirection) {
       CheckTreeInvariants();
     }
   }
-  ResetSceneState();
+  ResetViewState();
 }
 
 /// The polygons of polygon text file lines "n; <x; y; z>; ...; r; g; b;
@@ -349,7 +350,7 @@ TEST(PolygonTreeSoup, ThreeFlatTrianglesWithLargeCoordinatesEnd) {
       "<10000; -10000; -9.5714285714285712>; 0.6; 0.5; 1\n"
       "3; <8; -3.5714285714285716; 10000>; <-10000; 10000; -6.8571428571428568>; "
       "<-9.1428571428571423; 4.5714285714285712; -10000>; 0.6; 0.5; 1\n";
-  ResetSceneState();
+  ResetViewState();
   Polygons = PolygonsOfText(file);
   ASSERT_EQ(Polygons.size(), 3u);
   RebuildPolygonTree();
@@ -364,7 +365,7 @@ TEST(PolygonTreeSoup, ThreeFlatTrianglesWithLargeCoordinatesEnd) {
     EXPECT_EQ(Polygons.size(), built) << "step " << step;
     CheckIndicesAndFronts("three triangles, turned");
   }
-  ResetSceneState();
+  ResetViewState();
 }
 
 TEST(PolygonTreeSoup, HostileSoupsEndWithBoundedPieces) {
@@ -373,7 +374,7 @@ TEST(PolygonTreeSoup, HostileSoupsEndWithBoundedPieces) {
   // be taken so by the cut, and the cut's new vertices must lie in it.
   std::size_t polygons = 0, pieces = 0;
   for (uint64_t seed = 1; seed <= 5000; ++seed) {
-    ResetSceneState();
+    ResetViewState();
     Polygons = HostileSoup(seed);
     const std::size_t count = Polygons.size();
     RebuildPolygonTree();
@@ -397,7 +398,7 @@ TEST(PolygonTreeSoup, HostileSoupsEndWithBoundedPieces) {
   }
   EXPECT_GT(pieces, 2 * polygons);  // the soups do cross
   EXPECT_LT(pieces, 4 * polygons);
-  ResetSceneState();
+  ResetViewState();
 }
 
 }  // namespace

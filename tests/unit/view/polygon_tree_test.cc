@@ -2,6 +2,7 @@
 
 #include "platform/worker_thread.h"
 #include "scene/state.h"
+#include "view/view_state.h"
 #include "tests/unit/view/geometry_test_util.h"
 #include "view/polygon_split.h"
 #include "view/rotation.h"
@@ -21,8 +22,8 @@ using namespace geometry_test;
 
 class PolygonTreeTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetSceneState(); }
-  void TearDown() override { ResetSceneState(); }
+  void SetUp() override { ResetViewState(); }
+  void TearDown() override { ResetViewState(); }
 };
 
 /// Polygon indices of the tree, far to near.
@@ -80,7 +81,7 @@ TEST_F(PolygonTreeTest, SideOfTheRootPlane) {
        MakePolygon({{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}), FlatSquare(-30), true},
   };
   for (const Case& c : cases) {
-    ResetSceneState();
+    ResetViewState();
     Polygons = {c.root, c.other};
     RebuildPolygonTree();
     ASSERT_TRUE(PolygonTree) << c.name;
@@ -149,7 +150,7 @@ TEST_F(PolygonTreeTest, UncuttableCrossingGoesBehindAndTooSmallRemainderIsDroppe
 
   // A cut whose remainder would keep only two vertices: the polygon stays in
   // the list, unchanged, but gets no node.
-  ResetSceneState();
+  ResetViewState();
   const TPolygon root = MakePolygon({{1e-6, 0, 0}, {0, 2, 0}, {0, 2, 1}}, {200, 1e-4, 0});
   const TPolygon a = MakePolygon({{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}});
   Polygons = {root, a, FlatSquare(5, 30)};
@@ -181,7 +182,7 @@ TEST_F(PolygonTreeTest, PolygonCrossingARotatedNodeIsCut) {
   // After an uneven rotation the edge and the cut line are coplanar only up
   // to rounding; the crossing polygon must still be cut, not put behind.
   for (double degrees : {0.2, 13.0, 47.5, 89.9, 161.0, 287.3}) {
-    ResetSceneState();
+    ResetViewState();
     const TPolygon b = MakePolygon({{1, 0, 0}, {1, 2, 0}, {1, 2, 2}, {1, 0, 2}});
     const TPolygon a = MakePolygon({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}});
     Polygons = {b, a};
@@ -305,7 +306,7 @@ TEST(PolygonTreeBudget, CutLimitFollowsTheBudgetAndTheCeiling) {
 
 TEST(PolygonTreeBudget, SpentBudgetPutsCrossingPolygonsWholeOnTheSideOfTheirCentroid) {
   // 1000 large random triangles need far more pieces than the budget.
-  ResetSceneState();
+  ResetViewState();
   std::mt19937_64 rng(3);
   std::uniform_real_distribution<double> coordinate(-50, 50);
   auto point = [&] { return TVertex{coordinate(rng), coordinate(rng), coordinate(rng)}; };
@@ -344,7 +345,7 @@ TEST(PolygonTreeBudget, SpentBudgetPutsCrossingPolygonsWholeOnTheSideOfTheirCent
     if (crossing > 20000) break;  // enough seen
   }
   EXPECT_GT(crossing, 0);
-  ResetSceneState();
+  ResetViewState();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "view/rotation.h"
 
 #include "scene/state.h"
+#include "view/view_state.h"
 #include "tests/unit/view/geometry_test_util.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,8 @@ using namespace geometry_test;
 
 class RotationTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetSceneState(); }
-  void TearDown() override { ResetSceneState(); }
+  void SetUp() override { ResetViewState(); }
+  void TearDown() override { ResetViewState(); }
 };
 
 TEST_F(RotationTest, ResetGivesExactUnitRows) {

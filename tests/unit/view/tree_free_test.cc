@@ -4,6 +4,7 @@
 #include "view/polygon_tree.h"
 
 #include "scene/state.h"
+#include "view/view_state.h"
 #include "tests/unit/view/geometry_test_util.h"
 
 #include <gtest/gtest.h>
@@ -105,7 +106,7 @@ TEST(TreeFree, FreeingTakesNoMemory) {
     const char* name;
     TPolygonTree tree;
   };
-  ResetSceneState();
+  ResetViewState();
   Polygons = CrossingTriangles(300);
   RebuildPolygonTree();
   Case cases[] = {
@@ -125,14 +126,14 @@ TEST(TreeFree, FreeingTakesNoMemory) {
     EXPECT_EQ(RefusedAllocations.load(), 0) << c.name;
     EXPECT_FALSE(c.tree) << c.name;
   }
-  ResetSceneState();
+  ResetViewState();
 }
 
 TEST(TreeFree, BuildThatRunsOutOfMemoryIsFreedLikeTheWorkerDoes) {
   // The worker's failure path: the build throws bad_alloc part way, and the
   // half-built tree and the polygons are released while memory stays short.
   for (long allowed : {0L, 1L, 7L, 100L, 1000L, 5000L}) {
-    ResetSceneState();
+    ResetViewState();
     Polygons = CrossingTriangles(300);
     bool failed = false;
     {
@@ -150,14 +151,14 @@ TEST(TreeFree, BuildThatRunsOutOfMemoryIsFreedLikeTheWorkerDoes) {
     EXPECT_FALSE(PolygonTree) << allowed;
     EXPECT_TRUE(Polygons.empty()) << allowed;
   }
-  ResetSceneState();
+  ResetViewState();
 }
 
 TEST(TreeFree, ABuildCopiesTheVertexListsOfNoPolygonItDoesNotCut) {
   // Ten stacked polygons of 100000 vertices, left whole, and a triangle
   // through all of them, cut at every level: what the build may need to
   // undo its cuts is the triangle's lists, not the large ones.
-  ResetSceneState();
+  ResetViewState();
   constexpr int kCorners = 100000;
   std::size_t vertexBytes = 0;
   for (int k = 0; k < 10; ++k) {
@@ -177,7 +178,7 @@ TEST(TreeFree, ABuildCopiesTheVertexListsOfNoPolygonItDoesNotCut) {
   const std::size_t allocated = AllocatedBytes.load() - before;
   EXPECT_EQ(Polygons.size(), 21u);  // the triangle in eleven parts
   EXPECT_LT(allocated, vertexBytes / 20);
-  ResetSceneState();
+  ResetViewState();
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 #include "view/view_commands.h"
 
 #include "platform/fake_dialogs.h"
-#include "commands/tick_jobs.h"
 #include "scene/state.h"
-#include "commands/program_state.h"
+#include "view/view_state.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +25,10 @@ std::string HexValue(int32_t value) {
 class ViewCommandsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ResetProgramState();
+    ResetViewState();
   }
   void TearDown() override {
-    ResetProgramState();
+    ResetViewState();
   }
 
   /// Two polygons with colours and alphas of their own, as a file may bring.
