@@ -1,24 +1,35 @@
 #pragma once
 /// The read- and write-error dialogs of the load, save and export commands,
-/// and the one way every writer puts its file in place.
+/// and the one way every writer puts its file in place. Beside each dialog
+/// (whose text is fixed) one line on stderr says why, so that a failure can
+/// be diagnosed: "Kalvendor: rename(/p/f.kvd): Permission denied".
+
+#include "formats/file_failure.h"
 
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <string>
 
-/// Shows "Beim Lesen aus Datei "<name>" ist ein Fehler aufgetreten." in the
-/// modal error dialog.
-void ShowReadError(const std::string& fileName);
-/// Shows "Beim Schreiben in Datei "<name>" ist ein Fehler aufgetreten." in
+/// Prints "Kalvendor: " and the described Failure as one line on stderr,
+/// then shows "Beim Lesen aus Datei "<name>" ist ein Fehler aufgetreten." in
 /// the modal error dialog.
-void ShowWriteError(const std::string& fileName);
+void ShowReadError(const std::string& fileName, const TFileFailure& failure);
+/// The same with "Beim Schreiben in Datei "<name>" ist ein Fehler aufgetreten.".
+void ShowWriteError(const std::string& fileName, const TFileFailure& failure);
+
+/// The failure of a reader or writer of FileName that ended in Error:
+/// "Speicher reicht nicht" for memory that could not be had, otherwise the
+/// exception's own text.
+TFileFailure ExceptionFailure(const std::string& fileName, const std::exception& error);
 
 /// Writes a file's bytes to an open stream; false when they could not all
 /// be written.
 using TStreamWriter = std::function<bool(std::FILE* out)>;
 
 /// Writes FileName atomically with Write (the file is replaced only when it
-/// was written whole) and shows the write-error dialog when the file cannot
-/// be created, Write fails, the file cannot be put in place, or memory runs
-/// out. Returns true when the file was written.
+/// was written whole) and shows the write-error dialog, with the failed call
+/// on stderr, when the file cannot be created, Write fails, the file cannot
+/// be put in place, or memory runs out. Returns true when the file was
+/// written.
 bool WriteFileOrShowError(const std::string& fileName, const TStreamWriter& write);

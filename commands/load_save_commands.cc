@@ -46,8 +46,8 @@ std::optional<std::string> AskForFileName(TFileDialogRequest& dialog, bool save)
 void RunWriter(TFileWriter writer, const std::string& fileName) {
   try {
     writer(fileName);
-  } catch (const std::exception&) {
-    ShowWriteError(fileName);
+  } catch (const std::exception& error) {
+    ShowWriteError(fileName, ExceptionFailure(fileName, error));
   }
 }
 
@@ -62,10 +62,10 @@ void ReadAndRebuild(const std::string& fileName, const TEditLineSetter& setEditL
   try {
     LoadFormatFor(fileName).Read(fileName, setEditLine);
     RebuildPolygonTree();
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     // Out of memory beyond what the readers catch: an empty surface.
     ReleaseSurface();
-    ShowReadError(fileName);
+    ShowReadError(fileName, ExceptionFailure(fileName, error));
   }
 }
 

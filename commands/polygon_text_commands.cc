@@ -18,7 +18,7 @@ void LoadTXT(const std::string& fileName, const TEditLineSetter& setEditLine) {
   TPolygonTextFileData data = DecodePolygonText(fileName);
   for (const std::string& text : data.Problems) Dialogs().ShowError(text);
   if (data.ReadError) {
-    ShowReadError(fileName);
+    ShowReadError(fileName, data.Failure);
     Polygons.clear();
     return;
   }

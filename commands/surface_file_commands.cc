@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <iterator>
 
 void SaveSurfaceFile(const std::string& fileName) {
   WriteFileOrShowError(fileName, [](std::FILE* out) {
@@ -16,17 +17,33 @@ void SaveSurfaceFile(const std::string& fileName) {
   });
 }
 
+namespace {
+
+/// The field that a decode stopped at, after the stage it reached.
+const char* FieldAfter(TSurfaceFileStage stage) {
+  static constexpr const char* kFields[] = {
+      "Polynomtext", "MaxX", "MaxY", "MaxZ", "Drehung Zeile 1", "Drehung Zeile 2",
+      "Drehung Zeile 3", "Polygone"};
+  static_assert(std::size(kFields) == static_cast<size_t>(TSurfaceFileStage::Complete));
+  return kFields[static_cast<size_t>(stage)];
+}
+
+}  // namespace
+
 void LoadSurfaceFile(const std::string& fileName, const TEditLineSetter& setEditLine) {
   using S = TSurfaceFileStage;
   S stage = S::Nothing;
   TSurfaceFileData data;
+  TFileFailure failure;
   try {
     TReadFile file(fileName);
     stage = DecodeSurfaceFile(file, data);
-  } catch (const std::exception&) {
+    failure = file.Failure();
+  } catch (const std::exception& error) {
     // Memory for the announced counts could not be had: a read failure.
     stage = S::Nothing;
     data.Polygons.clear();
+    failure = ExceptionFailure(fileName, error);
   }
   // Each field takes effect once it was read whole, also before a failure.
   if (stage >= S::Text) {
@@ -43,6 +60,11 @@ void LoadSurfaceFile(const std::string& fileName, const TEditLineSetter& setEdit
     Polygons = std::move(data.Polygons);
     return;
   }
-  ShowReadError(fileName);
+  if (!failure.Failed()) {
+    // The file was read, but its bytes end or do not fit there.
+    failure = ReasonFailure(fileName, std::string("Inhalt fehlt oder passt nicht ab dem Feld ") +
+                                          FieldAfter(stage));
+  }
+  ShowReadError(fileName, failure);
   Polygons.clear();
 }

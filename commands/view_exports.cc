@@ -2,7 +2,6 @@
 
 #include "commands/file_error_dialogs.h"
 
-#include <cstdio>
 #include <utility>
 
 namespace {
@@ -19,9 +18,8 @@ void RunOrReport(const TViewExportWriter& writer, const std::string& fileName) {
     writer(fileName);
     return;
   }
-  std::fprintf(stderr, "Kalvendor: %s: dieses Programm kann das Format nicht schreiben\n",
-               fileName.c_str());
-  ShowWriteError(fileName);
+  ShowWriteError(fileName,
+                 ReasonFailure(fileName, "dieses Programm kann das Format nicht schreiben"));
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #pragma once
-/// Writing a file so that a failed save never destroys the file it was
-/// meant to replace, and a finished save survives a crash right after it.
+/// Writing a file so that a save that fails before its last step leaves
+/// the file it was meant to replace as it was, and a finished save survives
+/// a crash right after it. Where no temporary file can be made the file is
+/// overwritten in place, which cannot promise the first (see below).
+
+#include "formats/file_failure.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -9,8 +13,8 @@
 
 /// One file being written. Check IsOpen() after construction; write with
 /// Write() or through Stream(); Commit() puts the file in place. Without a
-/// successful Commit() the target stays as it was and nothing is left
-/// beside it. A new file gets mode 0666 less the umask, a replaced file
+/// successful Commit() nothing is left beside the target, and the target
+/// stays as it was unless an in-place Commit() failed while overwriting it. A new file gets mode 0666 less the umask, a replaced file
 /// keeps its mode (and, where allowed, its owner). A target that is no
 /// regular file or that may not be written is not replaced.
 ///
@@ -64,6 +68,13 @@ public:
   bool Write(std::string_view text) { return Write(text.data(), text.size()); }
   /// False once anything failed, including errors on Stream().
   bool Good() const;
+  /// Tells the file that a writer on Stream() gave up: a write error on the
+  /// stream is kept with errno as that write left it (call this at once),
+  /// otherwise the writer could not make its contents.
+  void WriterFailed();
+  /// Why the file could not be made, written or put in place: the first
+  /// call that failed; nothing failed while Failed() is false.
+  const TFileFailure& Failure() const { return failure_; }
   /// Flushes, syncs, gives the file its mode and puts it in the target's
   /// place (or writes it in place). False on any failure; a temporary file
   /// is then removed.
@@ -88,6 +99,9 @@ private:
   /// Removes a temporary name still ours and closes and frees what is open;
   /// after a successful Commit() only the in-place stream is left to free.
   void Discard();
+  /// Keeps the failure of Call on Path with the current errno (the first
+  /// one only), marks the file failed and returns false.
+  bool Fail(const char* call, const std::string& path);
 
   std::string target_;  // the file that is replaced (symbolic links followed)
   std::string temp_;    // the temporary name beside it
@@ -98,6 +112,7 @@ private:
   unsigned mode_ = 0;       // mode the file gets
   unsigned uid_ = 0, gid_ = 0;
   bool failed_ = false;
+  TFileFailure failure_;
   // In place: the target's descriptor and the memory stream's buffer.
   int inPlaceFd_ = -1;
   char* buffer_ = nullptr;

@@ -259,7 +259,7 @@ public:
   /// those whose count gives a polygon, and takes the file's size; false
   /// when the file cannot be read.
   bool CountLines(TReadFile& file) {
-    if (!file.IsOpen()) return false;
+    if (!file.IsOpen()) return FileFailed(file);
     TLineReader lines(file);
     const auto add = [this](std::string_view piece) { line_.Add(piece); };
     line_.Clear();
@@ -273,14 +273,14 @@ public:
       line_.Clear();
     }
     budget_ = PolygonTextMemoryBudget(lines.Bytes(), budgetBase_);
-    return file.IsOpen();
+    return file.IsOpen() || FileFailed(file);
   }
 
   /// Second pass: fills a polygon from each non-empty line, up to the
   /// number the first pass counted; false when the read ends in the read
   /// error.
   bool FillPolygons(TReadFile& file) {
-    if (!file.IsOpen()) return false;
+    if (!file.IsOpen()) return FileFailed(file);
     TPolygonList& polygons = out_.Polygons;
     // Reserved, not filled: the list is sized once and takes memory only
     // for the polygons that are read.
@@ -298,7 +298,7 @@ public:
         }
         line_.Clear();
       }
-      if (!file.IsOpen()) return false;
+      if (!file.IsOpen()) return FileFailed(file);
       if (!found) break;  // the file got shorter since the first pass
       const std::string& line = line_.Finish();
       int32_t n = 0;
@@ -307,14 +307,16 @@ public:
       } else if (!Problem(kCountPiece, line)) {
         return false;
       }
-      if (n < 0) return false;
+      if (n < 0) return Failed("negative Anzahl der Eckpunkte");
       TPolygon* p = &shortPolygon;
       if (n >= 3) {
         // The file changed since the first pass: what is read so far stays.
         if (polygons.size() == polygons.capacity()) break;
         const int64_t cost =
             static_cast<int64_t>(sizeof(TPolygon)) + static_cast<int64_t>(n) * sizeof(TVertex);
-        if (cost > budget_ - used_) return false;  // as if it could not be allocated
+        if (cost > budget_ - used_) {  // as if it could not be allocated
+          return Failed("Eckpunktliste über dem Speicherbudget der Datei");
+        }
         used_ += cost;
         p = &polygons.emplace_back();
       }
@@ -323,11 +325,23 @@ public:
     return true;
   }
 
+  /// Keeps Reason as the read error's failure; returns false.
+  bool Failed(const char* reason) {
+    out_.Failure = ReasonFailure(fileName_, reason);
+    return false;
+  }
+
 private:
+  /// Keeps why File could not be read; returns false.
+  bool FileFailed(const TReadFile& file) {
+    out_.Failure = file.Failure();
+    return false;
+  }
+
   /// Lists a value problem of Line; false when it is one past the last
   /// listed, which ends the read.
   bool Problem(const char* piece, const std::string& line) {
-    if (out_.Problems.size() >= kMaxValueProblems) return false;
+    if (out_.Problems.size() >= kMaxValueProblems) return Failed("zu viele Wertfehler");
     out_.Problems.push_back(ValueDialogText(fileName_, piece, line));
     return true;
   }
@@ -482,6 +496,7 @@ TPolygonTextFileData DecodePolygonText(const std::string& fileName,
     out.ReadError = !ok;
   } catch (const std::exception&) {
     out.ReadError = true;  // a vertex list or the polygon list could not be had
+    decoder.Failed("Speicher reicht nicht");
   }
   if (out.ReadError) TPolygonList().swap(out.Polygons);
   return out;

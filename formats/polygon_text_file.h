@@ -3,6 +3,7 @@
 /// count, its vertices in angle brackets and its colour. The writer is
 /// exact; the reader is forgiving and lists the values it cannot read.
 
+#include "formats/file_failure.h"
 #include "formats/read_file.h"
 #include "scene/types.h"
 
@@ -66,6 +67,8 @@ struct TPolygonTextFileData {
   /// not be had (or went past the memory budget), or the file had more
   /// value problems than are listed: Polygons is then empty.
   bool ReadError = false;
+  /// Why, when ReadError is set: the failed call or the reason in words.
+  TFileFailure Failure;
 };
 
 /// Opens the file for one of the reader's two passes (1 counts the lines,

@@ -16,15 +16,31 @@ constexpr std::size_t kBufferSize = 65536;
 
 }  // namespace
 
-TReadFile::TReadFile(const std::string& path) {
+TReadFile::TReadFile(const std::string& path) : path_(path) {
   // Whatever is no regular file is refused before it is opened: opening a
   // device can already have effects, and a pipe would wait for a writer.
   struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (stat(path.c_str(), &st) != 0) {
+    Fail("stat");
+    return;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    failure_ = ReasonFailure(path, "keine reguläre Datei");
+    return;
+  }
   fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd_ < 0) return;
+  if (fd_ < 0) {
+    Fail("open");
+    return;
+  }
   // The name may have been replaced in between: the open file decides.
-  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd_, &st) != 0) {
+    Fail("fstat");
+    Close();
+    return;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    failure_ = ReasonFailure(path, "keine reguläre Datei");
     Close();
     return;
   }
@@ -39,8 +55,10 @@ TReadFile::TReadFile(TReadFile&& other) noexcept { *this = std::move(other); }
 TReadFile& TReadFile::operator=(TReadFile&& other) noexcept {
   if (this != &other) {
     Close();
+    path_ = std::move(other.path_);
     fd_ = std::exchange(other.fd_, -1);
     failed_ = other.failed_;
+    failure_ = std::move(other.failure_);
     size_ = other.size_;
     consumed_ = other.consumed_;
     buffer_ = std::move(other.buffer_);
@@ -51,8 +69,14 @@ TReadFile& TReadFile::operator=(TReadFile&& other) noexcept {
 }
 
 void TReadFile::Close() {
+  // Ignored on purpose: a descriptor only read from has nothing left to lose.
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
+}
+
+void TReadFile::Fail(const char* call) {
+  if (!failure_.Failed()) failure_ = CallFailure(call, path_, errno);
+  failed_ = true;
 }
 
 int64_t TReadFile::ReadSome(char* out, std::size_t size) {
@@ -61,7 +85,7 @@ int64_t TReadFile::ReadSome(char* out, std::size_t size) {
     if (n >= 0) return n;
     if (errno != EINTR) {
       // Also EAGAIN: a file that would make us wait is not read.
-      failed_ = true;
+      Fail("read");
       return -1;
     }
   }

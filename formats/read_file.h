@@ -3,6 +3,8 @@
 /// opened without waiting (a pipe or a device never holds up the program),
 /// and its bytes come through a buffer of fixed size.
 
+#include "formats/file_failure.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,7 +14,7 @@
 /// One regular file open for reading. Check IsOpen() after construction:
 /// it is false for a name that cannot be opened and for anything that is
 /// no regular file (directory, pipe, device, socket), which is then not
-/// read at all.
+/// read at all. Failure() keeps why (the first call that failed).
 class TReadFile {
 public:
   explicit TReadFile(const std::string& path);
@@ -25,6 +27,9 @@ public:
   /// True when the file is open and no read has failed (false after a
   /// failed read, as opposed to the end of the file).
   bool IsOpen() const { return fd_ >= 0 && !failed_; }
+  /// Why the file could not be opened or read; nothing failed while
+  /// Failed() is false (the end of the file is no failure).
+  const TFileFailure& Failure() const { return failure_; }
   /// Bytes between what was handed out and the size the file had when it
   /// was opened (0 once more than that was read).
   int64_t UnreadBytes() const { return size_ > consumed_ ? size_ - consumed_ : 0; }
@@ -39,9 +44,14 @@ private:
   /// read() without EINTR; the count read, 0 at the end, -1 on error.
   int64_t ReadSome(char* out, std::size_t size);
   void Close();
+  /// Keeps the failure of Call with the current errno (the first one only)
+  /// and marks the file failed.
+  void Fail(const char* call);
 
+  std::string path_;
   int fd_ = -1;
   bool failed_ = false;
+  TFileFailure failure_;
   int64_t size_ = 0;
   int64_t consumed_ = 0;
   std::unique_ptr<char[]> buffer_;

@@ -1,8 +1,9 @@
 """Loading and saving in the real program: "Datei > Speichern" as surface
 file and polygon text file through the file dialog, the same picture after
 starting with the saved file, "Datei > Laden" through the open dialog, a
-command-line file that cannot be read, a name of 250 bytes, and a writable
-file in a directory that may not be written (saved by an ordinary user)."""
+command-line file that cannot be read (with its reason on stderr), a name
+of 250 bytes, and a writable file in a directory that may not be written
+(saved by an ordinary user)."""
 
 import os
 import pwd
@@ -40,6 +41,14 @@ class FileTest(harness.TestCase):
         """At most SHARE of the pixels differ (the ordering tree of a loaded
         surface may cut differently, which moves single edge pixels)."""
         self.assertLessEqual(a.difference(b), share * a.width * a.height)
+
+    def assertStderrLine(self, session, pattern):
+        """Standard error gets a whole line that matches PATTERN (the program
+        prints it before it shows its dialog)."""
+        line = re.compile("^%s$" % pattern, re.M)
+        harness.wait_until(lambda: line.search(session.program.stderr()), 10,
+                           what="the reason line on stderr")
+        self.assertRegex(session.program.stderr(), line)
 
     def test_saved_files_show_the_same_picture_when_started_with(self):
         s = self.start("-p" + POLYNOMIAL)
@@ -118,6 +127,8 @@ class FileTest(harness.TestCase):
         # The load runs before the drawing window opens.
         self.assertEqual(s.windows(DRAWING_WINDOW), [])
         s.window_screenshot(dialog).save("read_error_dialog")
+        # Beside the dialog, one line on stderr says why.
+        self.assertStderrLine(s, r"Kalvendor: stat\(%s\): .+" % re.escape(missing))
         s.focus(dialog)
         s.key("Return")
         harness.wait_until(lambda: not s.windows(ERROR_DIALOG), 10, what="dialog closed")
@@ -138,6 +149,7 @@ class FileTest(harness.TestCase):
         os.mkfifo(fifo)
         s = self.start(fifo, wait_for_windows=False)
         dialog = s.find_window(ERROR_DIALOG, timeout=20)
+        self.assertStderrLine(s, r"Kalvendor: %s: keine reguläre Datei" % re.escape(fifo))
         s.focus(dialog)
         s.key("Return")
         s.main_window = s.find_window(harness.MAIN_WINDOW)

@@ -3,29 +3,40 @@
 #include "tests/unit/formats/file_test_support.h"
 #include "tests/unit/commands/command_test.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <new>
+#include <optional>
 
 namespace {
 
 using FileErrorDialogs = CommandTest;
 
-TEST_F(FileErrorDialogs, QuoteTheFullName) {
-  ShowReadError("/home/u/f l.kvd");
-  ShowWriteError("/x/y.txt");
-  ASSERT_EQ(fake_.Errors.size(), 2u);
+TEST_F(FileErrorDialogs, QuoteTheFullNameAndPrintTheReasonBeside) {
+  testing::internal::CaptureStderr();
+  ShowReadError("/home/u/f l.kvd", CallFailure("open", "/home/u/f l.kvd", ENOENT));
+  ShowWriteError("/x/y.txt", ReasonFailure("/x/y.txt", "keine reguläre Datei"));
+  ShowWriteError("/x/z.txt", TFileFailure{});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Kalvendor: open(/home/u/f l.kvd): No such file or directory\n"
+            "Kalvendor: /x/y.txt: keine reguläre Datei\n"
+            "Kalvendor: /x/z.txt: Grund unbekannt\n");
+  ASSERT_EQ(fake_.Errors.size(), 3u);
   EXPECT_EQ(fake_.Errors[0], "Beim Lesen aus Datei \"/home/u/f l.kvd\" ist ein Fehler aufgetreten.");
   EXPECT_EQ(fake_.Errors[1], "Beim Schreiben in Datei \"/x/y.txt\" ist ein Fehler aufgetreten.");
 }
 
 /// How a writer handed to WriteFileOrShowError ends.
-enum class TWriterEnd { Writes, Fails, RunsOutOfMemory };
+enum class TWriterEnd { Writes, Fails, RunsOutOfMemory, HitsTheSizeLimit };
 
 struct TWriteCase {
   const char* Name;
   TWriterEnd End;
   bool InMissingFolder;
   bool Written;  // the new bytes replace the old file, no dialog
+  /// The reason line on stderr, "{}" standing for the file's name (or, for
+  /// the missing folder, for that folder).
+  const char* Reason;
 };
 
 void PrintTo(const TWriteCase& c, std::ostream* os) { *os << c.Name; }
@@ -38,12 +49,32 @@ TEST_P(WriteFileOrShowErrorCase, ReplacesTheFileWholeOrShowsTheWriteError) {
   const std::string name = dir_.File(c.InMissingFolder ? "fehlt/neu.txt" : "alt.txt");
   if (!c.InMissingFolder) WriteBytes(name, "alt");
   int calls = 0;
-  const bool ok = WriteFileOrShowError(name, [&](std::FILE* out) -> bool {
-    ++calls;
-    std::fputs("neu", out);
-    if (c.End == TWriterEnd::RunsOutOfMemory) throw std::bad_alloc();
-    return c.End == TWriterEnd::Writes;
-  });
+  testing::internal::CaptureStderr();
+  bool ok = false;
+  {
+    // A limit below the new bytes (and above the captured stderr): the
+    // write fails with EFBIG, also for root.
+    std::optional<TFileSizeLimit> limit;
+    if (c.End == TWriterEnd::HitsTheSizeLimit) limit.emplace(1000);
+    ok = WriteFileOrShowError(name, [&](std::FILE* out) -> bool {
+      ++calls;
+      std::fputs("neu", out);
+      if (c.End == TWriterEnd::HitsTheSizeLimit) std::fputs(std::string(2000, ' ').c_str(), out);
+      if (c.End == TWriterEnd::RunsOutOfMemory) throw std::bad_alloc();
+      return c.End != TWriterEnd::Fails;
+    });
+  }
+  std::string reason = c.Reason;
+  const std::string shown = c.InMissingFolder ? dir_.File("fehlt") : name;
+  if (const size_t at = reason.find("{}"); at != std::string::npos) reason.replace(at, 2, shown);
+  const std::string printed = testing::internal::GetCapturedStderr();
+  if (c.InMissingFolder) {
+    // The temporary file's name in that folder is the one that cannot be made.
+    EXPECT_EQ(printed.rfind("Kalvendor: open(" + shown + "/.kalv-", 0), 0u) << printed;
+    EXPECT_NE(printed.find(".tmp): No such file or directory\n"), std::string::npos) << printed;
+  } else {
+    EXPECT_EQ(printed, reason);
+  }
   EXPECT_EQ(ok, c.Written);
   EXPECT_EQ(calls, c.InMissingFolder ? 0 : 1) << "a file that cannot be created is not written";
   if (c.Written) {
@@ -59,10 +90,14 @@ TEST_P(WriteFileOrShowErrorCase, ReplacesTheFileWholeOrShowsTheWriteError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, WriteFileOrShowErrorCase, testing::Values(
-    TWriteCase{"Written", TWriterEnd::Writes, false, true},
-    TWriteCase{"WriterFails", TWriterEnd::Fails, false, false},
-    TWriteCase{"OutOfMemory", TWriterEnd::RunsOutOfMemory, false, false},
-    TWriteCase{"FolderMissing", TWriterEnd::Writes, true, false}),
+    TWriteCase{"Written", TWriterEnd::Writes, false, true, ""},
+    TWriteCase{"WriterFails", TWriterEnd::Fails, false, false,
+               "Kalvendor: {}: der Inhalt konnte nicht erzeugt werden\n"},
+    TWriteCase{"OutOfMemory", TWriterEnd::RunsOutOfMemory, false, false,
+               "Kalvendor: {}: Speicher reicht nicht\n"},
+    TWriteCase{"SizeLimit", TWriterEnd::HitsTheSizeLimit, false, false,
+               "Kalvendor: write({}): File too large\n"},
+    TWriteCase{"FolderMissing", TWriterEnd::Writes, true, false, ""}),
     [](const testing::TestParamInfo<TWriteCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

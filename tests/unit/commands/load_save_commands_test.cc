@@ -10,6 +10,7 @@
 #include "tests/unit/commands/command_test.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -233,14 +234,28 @@ TEST_F(Commands, StartUpLoadUsesThePresetNameOnce) {
 }
 
 TEST_F(Commands, UnreadableFilesEndInTheReadErrorAndAnEmptySurface) {
+  // Each file, and the reason line on stderr beside the fixed dialog.
   WriteBytes(dir_.File("bild.png"), "\x89PNG\r\n\x1a\n");
-  for (const std::string& name : {dir_.File("fehlt.kvd"), dir_.File("fehlt.txt"),
-                                  dir_.File("bild.png")}) {
+  WriteBytes(dir_.File("negativ.txt"), "3;<0;0;0>;<1;0;0>;<0;1;0>\n-3;<0;0;0>\n");
+  std::filesystem::create_directory(dir_.File("ordner.kvd"));
+  const std::pair<std::string, std::string> cases[] = {
+      {"fehlt.kvd", "stat({}): No such file or directory"},
+      {"fehlt.txt", "stat({}): No such file or directory"},
+      {"ordner.kvd", "{}: keine reguläre Datei"},
+      // A text length of 0x0A0D474E: more than the file holds.
+      {"bild.png", "{}: Inhalt fehlt oder passt nicht ab dem Feld Polynomtext"},
+      {"negativ.txt", "{}: negative Anzahl der Eckpunkte"}};
+  for (const auto& [file, reason] : cases) {
+    const std::string name = dir_.File(file);
+    std::string line = reason;
+    line.replace(line.find("{}"), 2, name);
     fake_.Errors.clear();
     Polygons = {Triangle()};
     ShowOpenDialog = false;
     openDialog_.FileName = name;
+    testing::internal::CaptureStderr();
     LoadCommand(openDialog_, setEdit_);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Kalvendor: " + line + "\n");
     ASSERT_EQ(fake_.Errors.size(), 1u) << name;
     EXPECT_EQ(fake_.Errors[0], ReadErrorText(name));
     EXPECT_TRUE(Polygons.empty());

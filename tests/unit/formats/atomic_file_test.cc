@@ -105,11 +105,21 @@ TEST(AtomicFile, MissingDirectoryOrDirectoryTargetFails) {
   EXPECT_FALSE(missing.IsOpen());
   EXPECT_FALSE(missing.Write("x"));
   EXPECT_FALSE(missing.Commit());
+  // The first failed call is kept: the temporary file in the missing folder.
+  EXPECT_EQ(missing.Failure().Call, "open");
+  EXPECT_EQ(missing.Failure().Error, ENOENT);
+  EXPECT_EQ(missing.Failure().Path.rfind(dir.File("fehlt/.kalv-"), 0), 0u);
   fs::create_directory(dir.File("ordner"));
   TAtomicFile directory(dir.File("ordner"));
   EXPECT_FALSE(directory.IsOpen());
   EXPECT_FALSE(directory.Commit());
   EXPECT_TRUE(fs::is_directory(dir.File("ordner")));
+  EXPECT_EQ(DescribeFailure(directory.Failure()), dir.File("ordner") + ": keine reguläre Datei");
+  fs::create_symlink("schleife", dir.File("schleife"));
+  TAtomicFile loop(dir.File("schleife"));
+  EXPECT_FALSE(loop.IsOpen());
+  EXPECT_EQ(DescribeFailure(loop.Failure()),
+            "open(" + dir.File("schleife") + "): Too many levels of symbolic links");
 }
 
 TEST(AtomicFile, FileWithoutWritePermissionIsNotReplaced) {
@@ -125,7 +135,8 @@ TEST(AtomicFile, FileWithoutWritePermissionIsNotReplaced) {
     if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
     TAtomicFile f(path);
     const bool replaced = f.IsOpen() && f.Write("new") && f.Commit();
-    _exit(replaced ? 1 : 0);
+    if (replaced) _exit(1);
+    _exit(DescribeFailure(f.Failure()) == "access(" + path + "): Permission denied" ? 0 : 2);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -262,7 +273,8 @@ TEST(AtomicFile, InPlaceSaveThatDoesNotFitKeepsTheOldContents) {
     TAtomicFile f(path);
     if (!f.IsOpen()) return 2;
     f.Write(std::string(1 << 20, 'n'));
-    return f.Commit() ? 1 : 0;
+    if (f.Commit()) return 1;
+    return DescribeFailure(f.Failure()) == "posix_fallocate(" + path + "): File too large" ? 0 : 3;
   });
   chmod(dir.Path().c_str(), 0700);
   EXPECT_EQ(code, 0);
