@@ -10,6 +10,9 @@
 
 namespace {
 
+/// Widest line of an error dialog's text, in characters.
+constexpr int ErrorDialogLineCharacters = 60;
+
 /// Makes Dialog modal and, when the main window exists, transient for it;
 /// centred on the main window once that is shown, else on the screen (a
 /// start-up load reports before the main window appears).
@@ -58,6 +61,15 @@ std::optional<std::string> RunFileDialog(const TFileDialogRequest& request,
 void TGtkDialogs::ShowError(const std::string& text) {
   Gtk::MessageDialog dialog(DisplayText(text), false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK, true);
   dialog.set_title("Fehler");
+  // A word longer than a line (a quoted line of a file without blanks)
+  // wraps at any character instead of widening the dialog past the screen.
+  for (Gtk::Widget* child : dialog.get_message_area()->get_children()) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(child)) {
+      label->set_line_wrap(true);
+      label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+      label->set_max_width_chars(ErrorDialogLineCharacters);
+    }
+  }
   AttachToMainWindow(dialog);
   dialog.run();
 }

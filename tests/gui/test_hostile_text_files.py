@@ -1,7 +1,8 @@
 """Polygon text files that used to make the program unusable, named on the
 command line: a log file of a million lines "1" shows a small number of
 value dialogs, then the read-error dialog, applies nothing of the file and
-leaves the program usable; a stack of parallel squares crossed by triangles,
+leaves the program usable; a dialog that quotes a long line without blanks
+wraps it; a stack of parallel squares crossed by triangles,
 whose full ordering tree would take minutes, shows its surface and turns
 under a drag."""
 
@@ -18,6 +19,8 @@ POLYNOMIAL = "max{0,x,y,z}"
 # Value dialogs shown for one file at most; the next problem ends the load.
 VALUE_DIALOGS = 20
 LINES = 1000000
+# Wider than this an error dialog would not fit a 1024 pixel wide screen.
+MAX_DIALOG_WIDTH = 800
 
 
 class HostileTextFileTest(harness.TestCase):
@@ -74,6 +77,24 @@ class HostileTextFileTest(harness.TestCase):
         image = s.stable_drawing()
         self.assertGreater(image.count(is_surface_colour), 2000)
         self.assertEqual(s.windows(ERROR_DIALOG), [])
+
+    def test_a_long_line_without_blanks_wraps_in_its_dialog(self):
+        # The dialog quotes the line's first 200 characters, which hold no
+        # blank: they wrap at any character instead of making the dialog wider
+        # than a small screen.
+        path = os.path.join(self.dir, "zahlen.txt")
+        with open(path, "w") as f:
+            f.write("1.5" + "0" * 400 + "\n")
+        s = self.start(path, wait_for_windows=False)
+        dialog = s.find_window(ERROR_DIALOG, timeout=60)
+        shot = s.window_screenshot(dialog)
+        shot.save("long_line_dialog")
+        self.assertLessEqual(shot.width, MAX_DIALOG_WIDTH)
+        # Wrapped, not cut: the text takes several lines.
+        self.assertGreater(shot.height, 150)
+        s.focus(dialog)
+        s.key("Return")
+        harness.wait_until(lambda: s.windows(harness.MAIN_WINDOW), 30, what="the main window")
 
     def test_stacked_squares_crossed_by_triangles_show_and_turn(self):
         # 20000 parallel squares 0.002 apart, each in front of the one before,
