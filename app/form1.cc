@@ -12,12 +12,9 @@
 #include "platform/random.h"
 #include "scene/state.h"
 #include "surface/random_polynomial.h"
-#include "view/draw_gl.h"
+#include "view/gl_version.h"
 #include "view/rotation.h"
 #include "view/sdl_window_gl.h"
-
-#include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <chrono>
 #include <cstdio>
@@ -200,10 +197,7 @@ void TForm1::FormCreate(const std::vector<std::string>& params) {
     }
   }
 
-  InitSDLAndGL(samples);
-
-  const GLubyte* version = glGetString(GL_VERSION);
-  const std::string versionText = version ? reinterpret_cast<const char*>(version) : "";
+  const std::string versionText = InitSDLAndGL(samples);
   if (GLVersionNumber(versionText.c_str()) < MinimumGLVersion) {
     std::printf("Sie verwenden OpenGL-Version %s. Um Morvaplex ausführen zu können wird "
                 "OpenGL-Version 1.2 oder höher benötigt!\n",
@@ -213,11 +207,10 @@ void TForm1::FormCreate(const std::vector<std::string>& params) {
   NeedsRedraw.store(true, std::memory_order_release);
 }
 
-void TForm1::InitSDLAndGL(int32_t samples) {
-  InitSDL(samples);
-  InitGLState();
+std::string TForm1::InitSDLAndGL(int32_t samples) {
+  std::string versionText = InitDrawing(samples);
   FormResize();
-  Quadric = gluNewQuadric();
+  return versionText;
 }
 
 void TForm1::FormResize() {
@@ -232,19 +225,20 @@ void TForm1::FormResize() {
 
 void TForm1::FormClose() { ShutdownSDL(); }
 
-void TForm1::FormDestroy() {
-  if (Quadric) {
-    gluDeleteQuadric(Quadric);
-    Quadric = nullptr;
-  }
-}
+void TForm1::FormDestroy() { ShutdownDrawing(); }
 
 void TForm1::FormPaint() { NeedsRedraw.store(true, std::memory_order_release); }
 
 void TForm1::Timer1Timer() {
-  // Work that waited for the end of a computation, then the frame.
+  // One frame, top to bottom.
+  // 1. What waited for the end of running work: the saves, a recolour, the
+  //    dialog of a failed computation.
   RunTickJobs();
-  FrameTick();
+  // 2. The drawing window's events: each run of motions is one drag step,
+  //    an exposure asks for a frame, closing the window ends the program.
+  ProcessSDLEvents();
+  // 3. The frame, when one was asked for: it shows what this tick changed.
+  DrawFrame();
 }
 
 bool TForm1::Edit1KeyPress(GdkEventKey* key) {

@@ -47,17 +47,18 @@ public:
   // Start-up, window and timer handlers (app/form1.cc).
   /// All start-up work: usage text, defaults, command line, drawing window, GL check.
   void FormCreate(const std::vector<std::string>& params);
-  /// Opens the drawing window and prepares OpenGL.
-  void InitSDLAndGL(int32_t samples);
+  /// Opens the drawing window, prepares OpenGL and lays out the window;
+  /// returns OpenGL's version text.
+  std::string InitSDLAndGL(int32_t samples);
   /// Lays out the edit line and the button in the client area.
   void FormResize();
   /// Closing the main window ends the program.
   void FormClose();
-  /// Releases the GLU quadric.
+  /// Releases the drawing's resources (the quadric of the arrowheads).
   void FormDestroy();
   /// Requests a frame.
   void FormPaint();
-  /// The frame tick.
+  /// The frame tick: the jobs that waited, the drawing window's events, the frame.
   void Timer1Timer();
 
   // Draw command and random polynomials (app/form1.cc).

@@ -49,6 +49,69 @@ void DrawArrowhead(double length) {
   glTranslatef(0.0f, 0.0f, static_cast<GLfloat>(-Zoom / 30));
 }
 
+/// The three axis lines through the data origin along the rotated axes, each
+/// from +Length to -Length.
+void DrawAxisLines(double length) {
+  for (const TVertex& axis : ViewRotation) {
+    const GLdouble end[3] = {length * axis.X, length * axis.Y, length * axis.Z};
+    const GLdouble opposite[3] = {-end[0], -end[1], -end[2]};
+    BeginBlackLines();
+    glVertex3dv(end);
+    glVertex3dv(opposite);
+    glEnd();
+  }
+}
+
+/// Multiplies the accumulated rotation onto the modelview and reads the
+/// result back into B: frame B, the caller's translation times the
+/// rotation, whose local axes are the rotated data axes.
+void MultiplyAxesFrame(GLdouble b[16]) {
+  GLdouble a[16] = {};
+  for (int k = 0; k < 3; ++k) {
+    a[4 * k + 0] = ViewRotation[k].X;
+    a[4 * k + 1] = ViewRotation[k].Y;
+    a[4 * k + 2] = ViewRotation[k].Z;
+  }
+  a[15] = 1;
+  glMultMatrixd(a);
+  glGetDoublev(GL_MODELVIEW_MATRIX, b);
+}
+
+/// The letter Z of size S in the local x-z plane: top bar, diagonal, bottom bar.
+void DrawLetterZ(double s) {
+  BeginBlackLines();
+  glVertex3d(-s / 2, 0, s);
+  glVertex3d(s / 2, 0, s);
+  glVertex3d(s / 2, 0, s);
+  glVertex3d(-s / 2, 0, -s);
+  glVertex3d(-s / 2, 0, -s);
+  glVertex3d(s / 2, 0, -s);
+  glEnd();
+}
+
+/// The letter X of size S in the local x-z plane: two crossing diagonals.
+void DrawLetterX(double s) {
+  BeginBlackLines();
+  glVertex3d(-s / 2, 0, s);
+  glVertex3d(s / 2, 0, -s);
+  glVertex3d(-s / 2, 0, -s);
+  glVertex3d(s / 2, 0, s);
+  glEnd();
+}
+
+/// The letter Y of size S in the local y-z plane: two arms from the centre
+/// outward and a stem toward the origin.
+void DrawLetterY(double s) {
+  BeginBlackLines();
+  glVertex3d(0, -s / 2, s);
+  glVertex3d(0, 0, 0);
+  glVertex3d(0, 0, 0);
+  glVertex3d(0, s / 2, s);
+  glVertex3d(0, 0, 0);
+  glVertex3d(0, 0, -s);
+  glEnd();
+}
+
 }  // namespace
 
 void InitGLState() {
@@ -98,69 +161,25 @@ void DrawAxes() {
   const double s = -Zoom / 150;
   const bool lettersVisible = s > 0;
 
-  // Axis lines through the data origin along the rotated axes.
-  for (const TVertex& axis : ViewRotation) {
-    const GLdouble end[3] = {length * axis.X, length * axis.Y, length * axis.Z};
-    const GLdouble opposite[3] = {-end[0], -end[1], -end[2]};
-    BeginBlackLines();
-    glVertex3dv(end);
-    glVertex3dv(opposite);
-    glEnd();
-  }
-
-  // Frame B: the caller's translation times the accumulated rotation, so its
-  // local axes are the rotated data axes.
-  GLdouble a[16] = {};
-  for (int k = 0; k < 3; ++k) {
-    a[4 * k + 0] = ViewRotation[k].X;
-    a[4 * k + 1] = ViewRotation[k].Y;
-    a[4 * k + 2] = ViewRotation[k].Z;
-  }
-  a[15] = 1;
-  glMultMatrixd(a);
+  DrawAxisLines(length);
   GLdouble b[16];
-  glGetDoublev(GL_MODELVIEW_MATRIX, b);
+  MultiplyAxesFrame(b);
 
   // z arrow and letter Z.
   DrawArrowhead(length);
-  if (lettersVisible) {
-    BeginBlackLines();
-    glVertex3d(-s / 2, 0, s);
-    glVertex3d(s / 2, 0, s);
-    glVertex3d(s / 2, 0, s);
-    glVertex3d(-s / 2, 0, -s);
-    glVertex3d(-s / 2, 0, -s);
-    glVertex3d(s / 2, 0, -s);
-    glEnd();
-  }
+  if (lettersVisible) DrawLetterZ(s);
 
-  // x arrow and letter X.
+  // x arrow and letter X: local +z turned onto the rotated x axis.
   glLoadMatrixd(b);
   glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
   DrawArrowhead(length);
-  if (lettersVisible) {
-    BeginBlackLines();
-    glVertex3d(-s / 2, 0, s);
-    glVertex3d(s / 2, 0, -s);
-    glVertex3d(-s / 2, 0, -s);
-    glVertex3d(s / 2, 0, s);
-    glEnd();
-  }
+  if (lettersVisible) DrawLetterX(s);
 
-  // y arrow and letter Y.
+  // y arrow and letter Y: local +z turned onto the rotated y axis.
   glLoadMatrixd(b);
   glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
   DrawArrowhead(length);
-  if (lettersVisible) {
-    BeginBlackLines();
-    glVertex3d(0, -s / 2, s);
-    glVertex3d(0, 0, 0);
-    glVertex3d(0, 0, 0);
-    glVertex3d(0, s / 2, s);
-    glVertex3d(0, 0, 0);
-    glVertex3d(0, 0, -s);
-    glEnd();
-  }
+  if (lettersVisible) DrawLetterY(s);
 
   glLoadIdentity();
   glTranslatef(0.0f, 0.0f, static_cast<GLfloat>(Zoom));

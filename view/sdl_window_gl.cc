@@ -158,6 +158,20 @@ void InitSDL(int32_t samples) {
   }
 }
 
+std::string InitDrawing(int32_t samples) {
+  InitSDL(samples);
+  InitGLState();
+  Quadric = gluNewQuadric();
+  const GLubyte* version = glGetString(GL_VERSION);
+  return version ? reinterpret_cast<const char*>(version) : "";
+}
+
+void ShutdownDrawing() {
+  if (Quadric == nullptr) return;
+  gluDeleteQuadric(Quadric);
+  Quadric = nullptr;
+}
+
 void ShutdownSDL() {
   std::cout.flush();
   PrintLine("Ressourcen freigeben...");
@@ -177,9 +191,10 @@ void ProcessSDLEvents() {
   // Before the window is opened there is no event queue to drain.
   if (ScreenSurface == nullptr) return;
   // Everything waiting now, with each run of motions merged into one drag
-  // step. Motions that come while a slow step runs wait for the next tick,
-  // which first draws the turned surface and then merges them into one step
-  // again: they never pile up, and a long drag still shows its progress.
+  // step. Motions that come while a slow step runs wait for the next tick:
+  // this tick draws the turned surface after its events, the next merges
+  // the waiting motions into one step again. They never pile up, and a long
+  // drag still shows its progress.
   std::vector<TWindowEvent> waiting;
   SDL_Event event;
   while (SDL_PollEvent(&event)) waiting.push_back(ToWindowEvent(event));
@@ -205,17 +220,12 @@ void ProcessSDLEvents() {
   }
 }
 
-void FrameTick() {
-  // Take the request before drawing, so that one raised meanwhile (by the
-  // worker finishing) survives for the next tick.
-  if (ScreenSurface != nullptr && NeedsRedraw.exchange(false, std::memory_order_acq_rel)) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, static_cast<GLfloat>(Zoom));
-    if (Idle.load(std::memory_order_acquire) && PolygonTree) DrawGL(PolygonTree);
-    if (AxesVisible) DrawAxes();
-    SDL_GL_SwapBuffers();
-  }
-
-  ProcessSDLEvents();
+void DrawFrame() {
+  if (ScreenSurface == nullptr || !NeedsRedraw.exchange(false, std::memory_order_acq_rel)) return;
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glLoadIdentity();
+  glTranslatef(0.0f, 0.0f, static_cast<GLfloat>(Zoom));
+  if (Idle.load(std::memory_order_acquire) && PolygonTree) DrawGL(PolygonTree);
+  if (AxesVisible) DrawAxes();
+  SDL_GL_SwapBuffers();
 }

@@ -1,8 +1,9 @@
 #pragma once
 /// The SDL drawing window "Zeichenfläche": opening it, the single way out
-/// of the program, its event queue and the 40 ms frame tick.
+/// of the program, its event queue and the drawing of one frame.
 
 #include <cstdint>
+#include <string>
 
 struct SDL_Surface;
 
@@ -19,16 +20,28 @@ void SetSDLHints();
 /// window without it). Every failure prints its line and ends the process.
 void InitSDL(int32_t samples);
 
-/// Prints the farewell lines, closes SDL and ends the process with exit
-/// code 0, also while a worker computes. Safe before any window exists.
+/// The whole drawing set-up of start-up: opens the drawing window (InitSDL),
+/// sets the fixed OpenGL state and makes the quadric of the axis arrowheads.
+/// Returns OpenGL's version text (empty when it gives none), for the
+/// start-up's version check.
+std::string InitDrawing(int32_t samples);
+
+/// Deletes the quadric of the axis arrowheads (the main window's destroy).
+void ShutdownDrawing();
+
+/// Ends the process: prints the farewell lines, closes SDL and exits with
+/// code 0 at once, also while a worker computes (no static destructor or
+/// atexit handler runs). Never returns. Safe before any window exists.
 [[noreturn]] void ShutdownSDL();
 
 /// Handles the events that wait in the drawing window's queue (those that
-/// come meanwhile wait for the next tick): drags turn the surface (each run of motion events is one drag step to
-/// its last position), exposure requests a frame, closing the window ends
-/// the program.
+/// come meanwhile wait for the next tick): drags turn the surface (each run
+/// of motion events is one drag step to its last position), exposure
+/// requests a frame, closing the window ends the program.
 void ProcessSDLEvents();
 
-/// The drawing part of the main window's 40 ms timer tick: draws a frame if
-/// one was requested, then drains the drawing window's events.
-void FrameTick();
+/// Draws a frame when one was asked for: takes and clears NeedsRedraw first
+/// (a request raised meanwhile survives for the next tick), then clears the
+/// picture, draws the surface while Idle is true and the tree not empty,
+/// the axes when shown, and swaps. Nothing before the window exists.
+void DrawFrame();

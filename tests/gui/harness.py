@@ -939,8 +939,8 @@ class Session:
         the main window's handlers have run, the drawing window's events
         have been processed in a frame tick, a later tick has drawn what they
         asked for, and the window manager has managed every window mapped
-        meanwhile. (The frame tick draws before it reads the drawing
-        window's events, and the main window answers only between ticks.)
+        meanwhile. (The frame tick reads the drawing window's events and
+        then draws, and the main window answers only between ticks.)
         A computation running on the worker is not waited for."""
         main, drawing = self.main_window, self.drawing_window
         for window in (main, drawing, main, drawing):
