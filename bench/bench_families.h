@@ -4,6 +4,8 @@
 /// earlier cell computation or the program's.
 
 #include "tests/oracles/frozen_exact_cells.h"
+#include "tests/oracles/frozen_region_cells.h"
+#include "tests/inputs/exact_inputs.h"
 #include "scene/state.h"
 #include "surface/cell_to_polygon.h"
 #include "surface/exact_pipeline.h"
@@ -16,28 +18,10 @@
 
 namespace bench_families {
 
-/// One term a*x + b*y + c*z + k as the parser reads it: "axbyczk".
-inline std::string Monomial(int a, int b, int c, int k) {
-  std::string s;
-  if (a > 0) s += std::to_string(a) + "x";
-  if (b > 0) s += std::to_string(b) + "y";
-  if (c > 0) s += std::to_string(c) + "z";
-  return s + std::to_string(k);
-}
+using exact_inputs::Monomial;
 
 /// Strictly concave constants, so every term takes part; box 200.
-inline std::string SmoothFamily(int d) {
-  std::string text = "max{";
-  for (int a = 0; a <= d; ++a)
-    for (int b = 0; a + b <= d; ++b)
-      for (int c = 0; a + b + c <= d; ++c) {
-        const int e = d - a - b - c;
-        const int k = -(10 * (a * a + b * b + c * c + e * e) + a * b + 2 * a * c + 3 * b * c);
-        text += Monomial(a, b, c, k) + ",";
-      }
-  text.back() = '}';
-  return text;
-}
+inline std::string SmoothFamily(int d) { return exact_inputs::SmoothPolynomial(d); }
 
 /// Random constants in -20..19 from a fixed seed; box 40.
 inline std::string RandomFamily(int d) {
@@ -64,8 +48,31 @@ inline std::string SparseFamily(int seed) {
   return text;
 }
 
-/// Which cell computation a run uses.
-enum class TEngine { kOld, kNew };
+/// Which cell computation a run uses: the frozen one from before the region
+/// test, the frozen one of the previous build (region test, a solve per
+/// cell, insertion order, one thread) or the program's.
+enum class TEngine { kOld, kPrevious, kNew };
+
+/// The exact cells of Terms by Engine.
+inline TBVertexListList EngineCells(const TBVectorList& terms, int32_t box, TEngine engine) {
+  switch (engine) {
+    case TEngine::kOld:
+      return reference::ComputeExactCells(terms, box, box, box);
+    case TEngine::kPrevious:
+      return previous::ComputeExactCells(terms, box, box, box);
+    default:
+      return ComputeExactCells(terms, box, box, box);
+  }
+}
+
+/// The terms of a polynomial text, as the draw command makes them.
+inline TBVectorList TermsOf(const std::string& text) {
+  std::string s = text;
+  NormalizePolynomialText(s);
+  TBVectorList terms;
+  ParsePolynomialTerms(s, terms, 0);
+  return terms;
+}
 
 /// Sizes of one computed surface.
 struct TSurfaceSize {
@@ -76,13 +83,7 @@ struct TSurfaceSize {
 /// Parse, exact cells, polygons and ordering tree, as the worker does them.
 /// Polygons and PolygonTree keep the result.
 inline TSurfaceSize WholeComputation(const std::string& text, int32_t box, TEngine engine) {
-  std::string s = text;
-  NormalizePolynomialText(s);
-  TBVectorList terms;
-  ParsePolynomialTerms(s, terms, 0);
-  const TBVertexListList cells = engine == TEngine::kOld
-                                     ? reference::ComputeExactCells(terms, box, box, box)
-                                     : ComputeExactCells(terms, box, box, box);
+  const TBVertexListList cells = EngineCells(TermsOf(text), box, engine);
   Polygons.clear();
   for (const TBVertexList& c : cells) {
     if (c.size() > 2) Polygons.push_back(CellToPolygon(c, {0.6, 0.5, 1.0}));

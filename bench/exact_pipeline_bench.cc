@@ -9,6 +9,7 @@
 //     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include "bench/bench_families.h"
 #include "exact/gmp_memory.h"
+#include "tests/inputs/exact_inputs.h"
 #include "surface/random_polynomial.h"
 
 #include <benchmark/benchmark.h>
@@ -67,6 +68,59 @@ void BM_RandomCommand(benchmark::State& state) {
   Run(state, texts, 40, E);
 }
 
+/// The surfaces of the speed goal: the 400-term skew lines surface (box 40)
+/// and the dense surfaces of degree 9 and 12 (box 200).
+struct TLargeSurface {
+  const char* Name;
+  std::string Text;
+  int32_t Box;
+};
+const std::vector<TLargeSurface>& LargeSurfaces() {
+  static const std::vector<TLargeSurface> surfaces = {
+      {"SkewLines200", exact_inputs::SkewLinesPolynomial(200), 40},
+      {"Dense9", exact_inputs::SmoothPolynomial(9), 200},
+      {"Dense12", exact_inputs::SmoothPolynomial(12), 200}};
+  return surfaces;
+}
+
+/// True when the program's cells of surface K equal the previous build's
+/// point for point (the previous ones computed once per run).
+bool EqualsThePreviousPath(size_t k) {
+  static std::vector<TBVertexListList> previous(LargeSurfaces().size());
+  static std::vector<int> state(LargeSurfaces().size(), 0);  // 1 equal, -1 not
+  if (state[k] == 0) {
+    const TLargeSurface& s = LargeSurfaces()[k];
+    const TBVectorList terms = TermsOf(s.Text);
+    previous[k] = EngineCells(terms, s.Box, TEngine::kPrevious);
+    const TBVertexListList cells = EngineCells(terms, s.Box, TEngine::kNew);
+    bool equal = cells.size() == previous[k].size();
+    for (size_t c = 0; equal && c < cells.size(); ++c) {
+      equal = cells[c].size() == previous[k][c].size();
+      for (size_t v = 0; equal && v < cells[c].size(); ++v) {
+        const TBVertex& a = cells[c][v];
+        const TBVertex& b = previous[k][c][v];
+        equal = mpq_equal(a.X.Raw(), b.X.Raw()) && mpq_equal(a.Y.Raw(), b.Y.Raw()) &&
+                mpq_equal(a.Z.Raw(), b.Z.Raw());
+      }
+    }
+    state[k] = equal ? 1 : -1;
+  }
+  return state[k] == 1;
+}
+
+/// The whole computation of large surface range(0) by engine E.
+template <TEngine E>
+void BM_Large(benchmark::State& state) {
+  const size_t k = static_cast<size_t>(state.range(0));
+  if (E == TEngine::kNew && !EqualsThePreviousPath(k)) {
+    state.SkipWithError("the cells differ from the previous build's");
+    return;
+  }
+  const TLargeSurface& s = LargeSurfaces()[k];
+  state.SetLabel(s.Name);
+  Run(state, {s.Text}, s.Box, E);
+}
+
 /// Both engines run with the program's GMP memory functions, as in the program.
 const bool kGmpMemoryInstalled = (InstallGmpMemoryFunctions(), true);
 
@@ -80,5 +134,8 @@ BENCHMARK(BM_Sparse<TEngine::kOld>)->Name("Sparse/Old")->DenseRange(0, 2)->Unit(
 BENCHMARK(BM_Sparse<TEngine::kNew>)->Name("Sparse/New")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomCommand<TEngine::kOld>)->Name("RandomCommand/Old")->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomCommand<TEngine::kNew>)->Name("RandomCommand/New")->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_Large<TEngine::kPrevious>)->Name("Large/Previous")->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Large<TEngine::kNew>)->Name("Large/New")->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -28,6 +28,18 @@ public:
   int32_t LineOf(int32_t r) const { return lines_[static_cast<size_t>(r)]; }
   /// Number of line classes.
   int32_t LineCount() const { return lineCount_; }
+  /// The table row of Ta - Tb (a != b).
+  int32_t DiffIndex(size_t a, size_t b) const {
+    return static_cast<int32_t>(kBoxRowCount + a * n_ + b);
+  }
+  /// The sign of component K (0 = x .. 3 = w) of row R.
+  int ComponentSign(int32_t r, int k) const {
+    if (small_) {
+      const int64_t v = SmallRow(r)[k];
+      return v > 0 ? 1 : (v < 0 ? -1 : 0);
+    }
+    return mpz_sgn(BigRow(r)[k].Raw());
+  }
 
   /// The row indices of the cleaned system of the pair i < j, in system
   /// order: box rows, Tj - Ti, Ti - Tj, Ti - Tl for the other l, without
@@ -42,9 +54,6 @@ public:
   void RegionRows(size_t i, std::vector<int32_t>& out, std::vector<int32_t>& placeOfTerm);
 
 private:
-  int32_t DiffIndex(size_t a, size_t b) const {
-    return static_cast<int32_t>(kBoxRowCount + a * n_ + b);
-  }
   void AddRayClasses(const std::vector<int32_t>& lineOfRow, const std::vector<int8_t>& signOfRow);
   // Starts a new system: no ray taken yet.
   void NextStamp();

@@ -76,6 +76,10 @@ public:
   /// The rows (by system index) tight on generator G, as a bitset of
   /// (row count + 63) / 64 words.
   const uint64_t* TightRows(size_t g) const { return &bits_[g * words_]; }
+  /// The words of one generator's tight-row bitset.
+  size_t TightRowWords() const { return words_; }
+  /// Generator G as a normalised rational vector.
+  void GeneratorTo(size_t g, TBVector& v) const { Arith::ToBVector(&gens_[4 * g], v); }
   /// Appends the generators, normalised rational vectors, in order.
   void AppendTo(TBVectorList& out) const;
 

@@ -4,76 +4,34 @@
 #include "surface/cell_systems.h"
 #include "surface/cell_systems_table.h"
 #include "surface/double_description_engine.h"
+#include "surface/region_faces.h"
 
 #include "exact/gmp_memory.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace {
 
-// Which engine holds the result of the last solve.
-enum class TSolvedBy { kSmallEngine, kBigEngine };
-
-// Solves the regions and the pairs one after the other with buffers that
-// live for the whole computation, so a cell costs no allocation beyond its
-// result.
-class TPipeline {
+// One double description at a time on the table rows it is given: the
+// 64-bit engine, and the GMP engine when the rows or a generator do not fit
+// 64 bits. Its buffers live for the whole computation.
+class TSolver {
 public:
-  TPipeline(const TBVectorList& terms, int32_t maxX, int32_t maxY, int32_t maxZ)
-      : table_(terms, maxX, maxY, maxZ), n_(terms.size()),
-        localLine_(static_cast<size_t>(table_.LineCount()), -1) {
+  TSolver(const TCellRowTable& table, int32_t maxX, int32_t maxY, int32_t maxZ)
+      : table_(table), localLine_(static_cast<size_t>(table.LineCount()), -1) {
     const int64_t corner[4] = {maxX, maxY, maxZ, 1};
     for (int k = 0; k < 4; ++k) small_.corner[k] = big_.corner[k] = corner[k];
   }
 
-  // For every l > i: whether the cell of the pair (i, l) may have three or
-  // more vertices. It has exactly when at least three vertices of the region
-  // of term i are tight on Ti - Tl: the cell is the face of the region on
-  // that plane (the region lies on the side t_i >= t_l), and a face of at
-  // most one dimension has at most two vertices.
-  void MarkPolygonPairs(size_t i, std::vector<uint8_t>& polygon) {
-    table_.RegionRows(i, rows_, placeOfTerm_);
-    const bool bigEngine = Solve() == TSolvedBy::kBigEngine;
-    const size_t words = (rows_.size() + 63) / 64;
-    tightCount_.assign(rows_.size(), 0);
-    const size_t count = bigEngine ? bigEngine_.Count() : smallEngine_.Count();
-    for (size_t g = 0; g < count; ++g) {
-      const uint64_t* bits = bigEngine ? bigEngine_.TightRows(g) : smallEngine_.TightRows(g);
-      for (size_t w = 0; w < words; ++w) {
-        for (uint64_t b = bits[w]; b != 0; b &= b - 1) {
-          ++tightCount_[64 * w + static_cast<size_t>(__builtin_ctzll(b))];
-        }
-      }
-    }
-    polygon.assign(n_, 0);
-    for (size_t l = i + 1; l < n_; ++l) {
-      const int32_t place = placeOfTerm_[l];
-      polygon[l] = place < 0 || tightCount_[static_cast<size_t>(place)] >= 3;
-    }
-  }
-
-  // ComputeCellGenerators: the generators of the cell of the pair i < j,
-  // appended to Out.
-  void ComputeCellGenerators(size_t i, size_t j, TBVectorList& out) {
-    table_.SystemRows(i, j, rows_);
-    if (Solve() == TSolvedBy::kBigEngine) {
-      bigEngine_.AppendTo(out);
-    } else {
-      smallEngine_.AppendTo(out);
-    }
-  }
-
-private:
-  // The double description of the table rows in rows_: the 64-bit engine,
-  // and the GMP engine when the rows or a generator do not fit 64 bits.
-  // Returns the engine that holds the result.
-  TSolvedBy Solve() {
-    const size_t m = rows_.size();
+  // Solves the system of the table rows Rows.
+  void Solve(const std::vector<int32_t>& rows) {
+    const size_t m = rows.size();
     // Line classes numbered densely within this system.
     int32_t lines = 0;
     small_.lineIds.resize(m);
     for (size_t r = 0; r < m; ++r) {
-      const int32_t line = table_.LineOf(rows_[r]);
+      const int32_t line = table_.LineOf(rows[r]);
       if (line < 0) {
         small_.lineIds[r] = -1;
         continue;
@@ -91,35 +49,151 @@ private:
 
     if (table_.IsSmall()) {
       small_.rows.resize(m);
-      for (size_t r = 0; r < m; ++r) small_.rows[r] = table_.SmallRow(rows_[r]);
-      if (smallEngine_.Solve(small_) == TEngineResult::kSolved) return TSolvedBy::kSmallEngine;
+      for (size_t r = 0; r < m; ++r) small_.rows[r] = table_.SmallRow(rows[r]);
+      bigHolds_ = smallEngine_.Solve(small_) != TEngineResult::kSolved;
+      if (!bigHolds_) return;
     }
+    bigHolds_ = true;
     big_.lineIds = small_.lineIds;
     big_.lineCount = lines;
     big_.rows.resize(m);
     if (table_.IsSmall()) {
       converted_.resize(4 * m);
       for (size_t r = 0; r < m; ++r) {
-        const int64_t* row = table_.SmallRow(rows_[r]);
+        const int64_t* row = table_.SmallRow(rows[r]);
         for (int k = 0; k < 4; ++k) mpz_set_si(converted_[4 * r + k].Raw(), row[k]);
       }
       for (size_t r = 0; r < m; ++r) big_.rows[r] = &converted_[4 * r];
     } else {
-      for (size_t r = 0; r < m; ++r) big_.rows[r] = table_.BigRow(rows_[r]);
+      for (size_t r = 0; r < m; ++r) big_.rows[r] = table_.BigRow(rows[r]);
     }
     bigEngine_.Solve(big_);  // GMP integers do not overflow
-    return TSolvedBy::kBigEngine;
   }
 
-  TCellRowTable table_;
-  size_t n_;
-  std::vector<int32_t> rows_, placeOfTerm_, tightCount_;
+  // The result of the last solve.
+  size_t Count() const { return bigHolds_ ? bigEngine_.Count() : smallEngine_.Count(); }
+  const uint64_t* TightRows(size_t g) const {
+    return bigHolds_ ? bigEngine_.TightRows(g) : smallEngine_.TightRows(g);
+  }
+  size_t TightRowWords() const {
+    return bigHolds_ ? bigEngine_.TightRowWords() : smallEngine_.TightRowWords();
+  }
+  void GeneratorTo(size_t g, TBVector& v) const {
+    if (bigHolds_) {
+      bigEngine_.GeneratorTo(g, v);
+    } else {
+      smallEngine_.GeneratorTo(g, v);
+    }
+  }
+  void AppendTo(TBVectorList& out) const {
+    if (bigHolds_) {
+      bigEngine_.AppendTo(out);
+    } else {
+      smallEngine_.AppendTo(out);
+    }
+  }
+
+private:
+  const TCellRowTable& table_;
   std::vector<int32_t> localLine_, touched_;
   TEngineRows<int64_t> small_;
   TEngineRows<TBigInt> big_;
   std::vector<TBigInt> converted_;
   TCutEngine<TSmallArith> smallEngine_;
   TCutEngine<TBigArith> bigEngine_;
+  bool bigHolds_ = false;
+};
+
+// Solves the regions one after the other and takes their cells from them;
+// a cell whose order the region leaves open gets a solve of its own.
+class TPipeline {
+public:
+  TPipeline(const TBVectorList& terms, int32_t maxX, int32_t maxY, int32_t maxZ)
+      : table_(terms, maxX, maxY, maxZ), n_(terms.size()), region_(table_, maxX, maxY, maxZ),
+        cell_(table_, maxX, maxY, maxZ),
+        // The corner order that the faces rely on needs a box with volume.
+        facesFromRegions_(maxX > 0 && maxY > 0 && maxZ > 0) {}
+
+  // Solves the region of term I (the box points where no term is larger)
+  // and marks for every l > i whether the cell of the pair (i, l) has three
+  // or more vertices: exactly when three or more vertices of the region are
+  // tight on Ti - Tl, since the cell is the face of the region on that plane
+  // (the region lies on the side t_i >= t_l).
+  void SolveRegion(size_t i, std::vector<uint8_t>& polygon) {
+    i_ = i;
+    table_.RegionRows(i, regionRows_, placeOfTerm_);
+    region_.Solve(regionRows_);
+    const size_t words = region_.TightRowWords();
+    tightCount_.assign(regionRows_.size(), 0);
+    const size_t count = region_.Count();
+    for (size_t g = 0; g < count; ++g) {
+      const uint64_t* bits = region_.TightRows(g);
+      for (size_t w = 0; w < words; ++w) {
+        for (uint64_t b = bits[w]; b != 0; b &= b - 1) {
+          ++tightCount_[64 * w + static_cast<size_t>(__builtin_ctzll(b))];
+        }
+      }
+    }
+    polygon.assign(n_, 0);
+    for (size_t l = i + 1; l < n_; ++l) {
+      const int32_t place = placeOfTerm_[l];
+      polygon[l] = place < 0 || tightCount_[static_cast<size_t>(place)] >= 3;
+    }
+    if (facesFromRegions_ && count > 0) {
+      faces_.StartRegion(table_, i, regionRows_, placeOfTerm_, region_.TightRows(0), words, count);
+      regionVertices_.resize(count);
+      converted_.assign(count, 0);
+    }
+  }
+
+  // The vertices of the cell (i_, j), j > i_, in polygon order, for a cell
+  // that SolveRegion marked.
+  TBVertexList Cell(size_t j) {
+    TBVertexList cell;
+    TRegionFaces::TOrder how = TRegionFaces::TOrder::kUnknown;
+    if (facesFromRegions_ && placeOfTerm_[j] >= 0) how = faces_.CellOrder(j, order_);
+    if (how == TRegionFaces::TOrder::kUnknown) {
+      // ComputeCellGenerators of the pair's own system.
+      table_.SystemRows(i_, j, cellRows_);
+      cell_.Solve(cellRows_);
+      cell_.AppendTo(generators_);
+      cell = GeneratorsToVertices(generators_);
+      generators_.clear();
+      // Fewer than three cannot follow from the region test; the check
+      // keeps the rule "three or more, else empty" plain.
+      if (cell.size() < 3) cell.clear();
+      OrderPolygonVertices(cell);
+      return cell;
+    }
+    cell.reserve(order_.size());
+    for (uint32_t g : order_) cell.push_back(RegionVertex(g));
+    if (how == TRegionFaces::TOrder::kFirstThree) OrderPolygonVertices(cell);
+    return cell;
+  }
+
+private:
+  // Region generator G as a point, made once per region.
+  const TBVertex& RegionVertex(uint32_t g) {
+    if (!converted_[g]) {
+      TBVector v;
+      region_.GeneratorTo(g, v);
+      BVectorToBVertex(v, regionVertices_[g]);
+      converted_[g] = 1;
+    }
+    return regionVertices_[g];
+  }
+
+  TCellRowTable table_;
+  size_t n_;
+  size_t i_ = 0;
+  TSolver region_, cell_;
+  bool facesFromRegions_;
+  TRegionFaces faces_;
+  std::vector<int32_t> regionRows_, cellRows_, placeOfTerm_, tightCount_;
+  std::vector<uint32_t> order_;
+  TBVertexList regionVertices_;
+  std::vector<uint8_t> converted_;
+  TBVectorList generators_;
 };
 
 }  // namespace
@@ -133,10 +207,9 @@ TBVertexListList ComputeExactCells(const TBVectorList& terms, int32_t maxX, int3
   if (n < 2) return cells;
   cells.reserve(n * (n - 1) / 2);
   TPipeline pipeline(unique, maxX, maxY, maxZ);
-  TBVectorList generators;
   std::vector<uint8_t> polygon;
   for (size_t i = 0; i < n; ++i) {
-    pipeline.MarkPolygonPairs(i, polygon);
+    pipeline.SolveRegion(i, polygon);
     // A request inside GMP that only its reserve could meet
     // (exact/gmp_memory.h) ends the computation as std::bad_alloc would;
     // checked after each region and each cell.
@@ -144,16 +217,7 @@ TBVertexListList ComputeExactCells(const TBVectorList& terms, int32_t maxX, int3
     for (size_t j = i + 1; j < n; ++j) {
       cells.emplace_back();
       if (!polygon[j]) continue;
-      pipeline.ComputeCellGenerators(i, j, generators);
-      cells.back() = GeneratorsToVertices(generators);
-      generators.clear();
-      // Fewer than three cannot follow from the region test; the check
-      // keeps the rule "three or more, else empty" plain.
-      if (cells.back().size() < 3) {
-        cells.back().clear();
-      } else {
-        OrderPolygonVertices(cells.back());
-      }
+      cells.back() = pipeline.Cell(j);
       ThrowIfGmpMemoryExhausted();
     }
   }

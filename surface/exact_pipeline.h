@@ -9,10 +9,14 @@
 ///     plane t_i = t_j, so it has three or more vertices exactly when three
 ///     or more region vertices are tight on Ti - Tj. Other pairs are skipped
 ///     and give an empty cell;
-///  3. every pair left goes through the double description of its own cell
-///     system, rows in system order (surface/double_description_engine.h):
+///  3. such a cell is read off the region with the vertex order that its own
+///     solve would give (surface/region_faces.h), where the region's tight
+///     rows decide that order;
+///  4. every other pair left goes through the double description of its own
+///     cell system, rows in system order (surface/double_description_engine.h):
 ///     the 64-bit engine first, the GMP engine when a value outgrows it.
-/// Test code holds the straightforward rational method that this equals.
+/// Test code holds the straightforward rational method that this equals, and
+/// the frozen earlier pipelines.
 
 #include "exact/bvector.h"
 
@@ -22,7 +26,7 @@
 /// in lexicographic pair order: the cell's vertices in the order of the cell
 /// polygon when it has three or more, else empty (an empty cell, a point or a
 /// segment gives no polygon). Only the pairs that the region test of term i
-/// leaves open are solved and ordered; the others are empty without a solve.
+/// leaves open get vertices; the others are empty without a solve.
 /// The terms themselves are not changed. Running out of memory, also inside
 /// GMP (exact/gmp_memory.h, checked after each region and each cell), throws
 /// std::bad_alloc.

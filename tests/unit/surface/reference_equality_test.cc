@@ -3,6 +3,9 @@
 // the same, at the same place, vertices in the same order, bit for bit.
 // Cells of fewer than three vertices give no polygon and come out empty.
 #include "tests/oracles/frozen_exact_cells.h"
+#include "tests/oracles/frozen_region_cells.h"
+#include "tests/inputs/exact_inputs.h"
+#include "surface/polynomial_parser.h"
 #include "cells_test_util.h"
 #include "tests/oracles/rational_double_description.h"
 #include "surface/cell_polygons.h"
@@ -190,4 +193,56 @@ TEST(ReferenceEqualityTest, EqualsTheRationalMethodOnTheBenchFamilies) {
   }
   std::printf("compared %d polygon cells\n", polygons);
   EXPECT_GE(polygons, slow ? 600 : 100);
+}
+
+namespace {
+
+/// The terms of a polynomial text, as the draw command makes them.
+TBVectorList TermsOf(const std::string& text) {
+  std::string s = text;
+  NormalizePolynomialText(s);
+  TBVectorList terms;
+  ParsePolynomialTerms(s, terms, 0);
+  return terms;
+}
+
+/// Empty when the program's cells of Terms equal the previous build's (the
+/// frozen region-test pipeline) point for point.
+std::string DifferenceFromPrevious(const TBVectorList& terms, int32_t mx, int32_t my,
+                                   int32_t mz) {
+  return Difference(ComputeExactCells(terms, mx, my, mz),
+                    previous::ComputeExactCells(terms, mx, my, mz));
+}
+
+}  // namespace
+
+TEST(ReferenceEqualityTest, EqualsThePreviousBuildOnRandomPolynomials) {
+  // Cells read off the regions must come out as the previous build's own
+  // solves gave them: vertices, first vertex and sense.
+  const bool slow = SlowTests();
+  std::mt19937 rng(4711u);
+  for (int round = 0; round < (slow ? 800 : 120); ++round) {
+    const int degree = 2 + round % 8;
+    const TKind kind = static_cast<TKind>(round / 8 % static_cast<int>(TKind::kCount));
+    const TBVectorList terms = RandomPolynomial(rng, degree, 12, 4 + rng() % 37, kind);
+    const int32_t mx = RandomHalfWidth(rng), my = RandomHalfWidth(rng), mz = RandomHalfWidth(rng);
+    ASSERT_EQ(DifferenceFromPrevious(terms, mx, my, mz), "") << "round " << round;
+  }
+}
+
+TEST(ReferenceEqualityTest, EqualsThePreviousBuildOnLargeSurfaces) {
+  // The surfaces of the speed goal (the skew lines one smaller without
+  // KALV_SLOW_TESTS) and whole dense families in boxes that hold and cut them.
+  const bool slow = SlowTests();
+  for (int n : {30, slow ? 200 : 60}) {
+    const TBVectorList terms = TermsOf(exact_inputs::SkewLinesPolynomial(n));
+    EXPECT_EQ(DifferenceFromPrevious(terms, 40, 40, 40), "") << "skew lines " << n;
+  }
+  for (int degree = 2; degree <= (slow ? 12 : 7); ++degree) {
+    const TBVectorList terms = TermsOf(exact_inputs::SmoothPolynomial(degree));
+    for (int32_t box : {200, 9}) {
+      EXPECT_EQ(DifferenceFromPrevious(terms, box, box, box), "")
+          << "dense degree " << degree << " box " << box;
+    }
+  }
 }
