@@ -65,7 +65,7 @@ TForm1::TForm1(const std::vector<std::string>& params) {
   MainBox.pack_start(MainMenu1, Gtk::PACK_SHRINK);
 
   ClientArea.set_size_request(ClientWidth, ClientHeight);
-  Edit1.set_text("max{0,x,y,z}");
+  Edit1.set_text(kStartPolynomial);
   Edit1.set_size_request(ClientWidth - Button1Width, ClientHeight);
   Button1.set_label("Zeichne");
   Button1.set_size_request(Button1Width, ClientHeight);

@@ -15,18 +15,21 @@ void ApplyOpenDialogSettings(TFileDialogRequest& dialog);
 /// The same for the save dialog ("Datei sichern als"; the writable formats).
 void ApplySaveDialogSettings(TFileDialogRequest& dialog);
 
-/// "Laden": unless Idle (then only a frame is asked for), holds Idle false,
+/// "Laden": unless the surface can be taken (TakeSurfaceForChange, which
+/// writes the waiting saves first; otherwise only a frame is asked for),
 /// shows the open dialog (or, when ShowOpenDialog is false, takes the name
 /// the dialog already holds), releases the surface on show, reads the file
 /// with the reader its extension picks, rebuilds the ordering tree, sets
-/// ShowOpenDialog true again and finally Idle and NeedsRedraw. A cancelled
-/// dialog leaves the surface untouched. No failure passes out.
+/// ShowOpenDialog true again and gives the surface back with a frame. A
+/// cancelled or failing dialog leaves the surface untouched; an exception
+/// of the reader or the tree leaves it empty with the read-error dialog.
 void LoadCommand(TFileDialogRequest& openDialog, const TEditLineSetter& setEditLine);
 
 /// "Speichern": shows the save dialog; a chosen name is written by the
 /// writer its extension picks, at once when Idle is true, otherwise as soon
 /// as the running work has ended (RunPendingSaves). Asks for a frame after
-/// the dialog in every case. No failure passes out.
+/// the dialog in every case. A failing dialog counts as cancelled; an
+/// exception of the writer ends in the write-error dialog.
 void SaveCommand(TFileDialogRequest& saveDialog);
 
 /// Writes the saves that waited for Idle, in the order they were chosen,

@@ -1,27 +1,15 @@
 """Start-up, command line, main window and the ways out, in the real program."""
 
+import os
 import re
 
 import harness
 from harness import BACKGROUND, FAREWELL, is_surface_colour
 
-USAGE = (
-    "Kalvendor kann die folgenden Kommandozeilen-Optionen verarbeiten:\n"
-    "  Kalvendor [-m<Samples>] [-w<Breite>] [-h<Höhe>] [-p<Polynom>]\n"
-    "                   [<Dateiname>]\n"
-    "\n"
-    "  -m<Samples>: Aktiviert Multisampling mit <Samples> Samples pro Pixel\n"
-    "  -w<Breite>: Setzt die Breite der Zeichenfläche auf <Breite> Pixel\n"
-    "  -h<Höhe>: Setzt die Höhe der Zeichenfläche auf <Höhe> Pixel\n"
-    "  -p<Polynom>: Zeichnet nach dem Programmstart die zum tropischen Polynom\n"
-    "               <Polynom> gehörige tropische Fläche\n"
-    "  <Dateiname>: Öffnet nach dem Programmstart die Datei <Dateiname>\n"
-    "\n"
-    "Beispiele:\n"
-    "  ./Kalvendor -m4 -w800 -h600 -p\"max{0,x,y,z,x+y}\"\n"
-    "  ./Kalvendor -w1024 -h768 Surface.kvd\n"
-    "\n"
-)
+# The usage text as the program prints it, shared with the unit test.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures",
+                       "usage.txt"), encoding="utf-8") as _usage:
+    USAGE = _usage.read()
 SDL_LINES = re.compile(
     r"Initalisiere SDL\.\.\.\n"
     r"(Hardware|Software)-Oberfläche aktiviert\.\.\.\n"

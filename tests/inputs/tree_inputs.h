@@ -5,6 +5,7 @@
 /// bench and the file-loading bench, which writes them as polygon text files.
 
 #include "scene/types.h"
+#include "tests/inputs/polygons.h"
 
 #include <cmath>
 #include <cstddef>
@@ -13,21 +14,7 @@
 
 namespace tree_inputs {
 
-/// A polygon over Vertices with the loader's normal (V2 - V1) x (V0 - V1).
-inline TPolygon PolygonOf(TVertexList vertices) {
-  TPolygon p;
-  const TVertex& v0 = vertices[0];
-  const TVertex& v1 = vertices[1];
-  const TVertex& v2 = vertices[2];
-  const TVertex a{v2.X - v1.X, v2.Y - v1.Y, v2.Z - v1.Z};
-  const TVertex b{v0.X - v1.X, v0.Y - v1.Y, v0.Z - v1.Z};
-  p.Normal = {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
-  p.Vertices = std::move(vertices);
-  p.R = 0.6;
-  p.G = 0.5;
-  p.B = 1.0;
-  return p;
-}
+using test_inputs::PolygonOf;
 
 /// Squares 10 wide at z = 0 ... Squares - 1, then Triangles upright
 /// triangles from below the lowest to above the highest, each crossing

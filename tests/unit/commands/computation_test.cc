@@ -11,6 +11,7 @@
 #include "scene/state.h"
 #include "view/polygon_tree.h"
 #include "commands/program_state.h"
+#include "tests/unit/exact/address_space.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -460,16 +461,6 @@ INSTANTIATE_TEST_SUITE_P(ComputationStart, ComputationStartGmpFailure, testing::
     TStartCase{"Draw", [] { StartComputation("max{0,x}"); }},
     TStartCase{"Random", [] { RandomPolynomialCommand(10, [] { return 0.25; }); }}),
     [](const testing::TestParamInfo<TStartCase>& info) { return std::string(info.param.Name); });
-
-/// The process's address space in bytes (VmSize), 0 if unknown.
-std::size_t AddressSpaceBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmSize:", 0) == 0) return std::strtoull(line.c_str() + 7, nullptr, 10) << 10;
-  }
-  return 0;
-}
 
 /// The child of the test below: with the reserve used up and no room to map
 /// it again, a start must fail with the dialog and start no worker; once

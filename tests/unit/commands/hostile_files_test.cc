@@ -6,6 +6,7 @@
 #include "commands/surface_file_commands.h"
 #include "formats/file_errors.h"
 #include "formats/surface_file.h"
+#include "scene/state.h"
 #include "tests/inputs/hostile_files.h"
 #include "tests/unit/formats/file_test_support.h"
 #include "tests/unit/commands/command_test.h"

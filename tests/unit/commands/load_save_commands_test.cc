@@ -8,6 +8,7 @@
 #include "formats/polygon_text_file.h"
 #include "commands/tick_jobs.h"
 #include "tests/unit/commands/command_test.h"
+#include "tests/inputs/polygons.h"
 
 #include <stdexcept>
 #include <utility>
@@ -15,13 +16,7 @@
 namespace {
 
 TPolygon Triangle(double shift = 0) {
-  TPolygon p;
-  p.Vertices = {{shift, 0, 0}, {shift + 1, 0, 0}, {shift, 1, 0}};
-  p.Normal = {0, 0, 1};
-  p.R = 0.6;
-  p.G = 0.5;
-  p.B = 1.0;
-  return p;
+  return test_inputs::PolygonOf({{shift, 0, 0}, {shift + 1, 0, 0}, {shift, 1, 0}});
 }
 
 class Commands : public CommandTest {

@@ -4,20 +4,14 @@
 #include "formats/text_number.h"
 #include "tests/unit/formats/file_test_support.h"
 #include "tests/unit/commands/command_test.h"
+#include "tests/inputs/polygons.h"
 
 #include <cmath>
 #include <vector>
 
 namespace {
 
-TPolygon Polygon(TVertexList vertices, double r = 0.6, double g = 0.5, double b = 1.0) {
-  TPolygon p;
-  p.Vertices = std::move(vertices);
-  p.R = r;
-  p.G = g;
-  p.B = b;
-  return p;
-}
+using test_inputs::PolygonOf;
 
 class PolygonTextCommands : public CommandTest {
 protected:
@@ -45,7 +39,7 @@ TEST_F(PolygonTextCommands, ExportWritesOneLineEachAndEmptyGivesZeroBytes) {
   ExportTXT(path);
   EXPECT_TRUE(std::filesystem::exists(path));
   EXPECT_EQ(ReadBytes(path), "");
-  Polygons = {Polygon({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}), Polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})};
+  Polygons = {PolygonOf({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}), PolygonOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})};
   ExportTXT(path);
   const std::string text = ReadBytes(path);
   EXPECT_EQ(text, PolygonTextLine(Polygons[0]) + "\n" + PolygonTextLine(Polygons[1]) + "\n");
@@ -53,9 +47,9 @@ TEST_F(PolygonTextCommands, ExportWritesOneLineEachAndEmptyGivesZeroBytes) {
 }
 
 TEST_F(PolygonTextCommands, RoundTripKeepsSixteenDigitsAndRecomputesNormals) {
-  Polygons = {Polygon({{1.0 / 3, -2.0 / 3, 12.345}, {123.456789, 0.1, -7.25}, {-0.0, 1e-17, 5}},
-                      0.25, 0.125, 0.7),
-              Polygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}})};
+  Polygons = {PolygonOf({{1.0 / 3, -2.0 / 3, 12.345}, {123.456789, 0.1, -7.25}, {-0.0, 1e-17, 5}},
+                        {0.25, 0.125, 0.7}),
+              PolygonOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}})};
   Polygons[0].Alpha = 0.3;
   Polygons[0].Normal = {9, 9, 9};
   const TPolygonList saved = Polygons;
@@ -120,7 +114,7 @@ TEST_F(PolygonTextCommands, LoadShowsTheProblemsInOrderThenTheReadError) {
 
 TEST_F(PolygonTextCommands, ReadErrorsLeaveNoPolygons) {
   const std::string missing = dir_.File("fehlt.txt");
-  Polygons = {Polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})};
+  Polygons = {PolygonOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})};
   ViewRotation[0] = {0, 0, 1};
   LoadTXT(missing, setEdit_);
   ASSERT_EQ(fake_.Errors.size(), 1u);
@@ -145,7 +139,7 @@ TEST_F(PolygonTextCommands, ReadErrorsLeaveNoPolygons) {
 TEST_F(PolygonTextCommands, WriteErrorsKeepTheOldFile) {
   const std::string path = dir_.File("alt.txt");
   WriteBytes(path, "old");
-  Polygons.assign(2000, Polygon({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
+  Polygons.assign(2000, PolygonOf({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
   {
     TFileSizeLimit limit(8192);
     ExportTXT(path);

@@ -3,6 +3,7 @@
 #include "formats/surface_file.h"
 #include "tests/unit/formats/file_test_support.h"
 #include "tests/unit/commands/command_test.h"
+#include "tests/inputs/polygons.h"
 
 #include <bit>
 #include <cmath>
@@ -11,18 +12,14 @@
 
 namespace {
 
-TPolygon Polygon(std::initializer_list<TVertex> vertices, TVertex normal = {1, 2, 3}) {
-  TPolygon p;
-  p.Vertices = vertices;
-  p.Normal = normal;
-  p.R = 0.6;
-  p.G = 0.5;
-  p.B = 1.0;
-  p.Alpha = 0.7;
-  return p;
+/// A polygon with a stored normal that is not its vertices' (the file keeps
+/// it bit for bit) and an alpha below 1.
+TPolygon Polygon(TVertexList vertices, TVertex normal = {1, 2, 3}) {
+  return test_inputs::PolygonWithNormal(std::move(vertices), normal, test_inputs::kPolygonColor,
+                                        0.7);
 }
 
-TPolygon Triangle() { return Polygon({{20, 0, 10}, {0, 20, 10}, {0, 0, 20}}, {200, 200, 400}); }
+TPolygon Triangle() { return test_inputs::ExampleTriangle(0.7); }
 
 /// Bit-for-bit equality of doubles (NaN payloads and signed zeros count).
 bool Same(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }

@@ -4,16 +4,14 @@
 #include "formats/polygon_text_file.h"
 #include "scene/state.h"
 #include "tests/unit/commands/command_test.h"
+#include "tests/inputs/polygons.h"
 
 #include <stdexcept>
 
 namespace {
 
 TPolygon Square(double z) {
-  TPolygon p;
-  p.Vertices = {{0, 0, z}, {1, 0, z}, {1, 1, z}, {0, 1, z}};
-  p.Normal = {0, 0, 1};
-  return p;
+  return test_inputs::PolygonOf({{0, 0, z}, {1, 0, z}, {1, 1, z}, {0, 1, z}});
 }
 
 class SurfaceHandOver : public CommandTest {

@@ -2,6 +2,7 @@
 
 #include "exact/big_int.h"
 #include "exact/bruch.h"
+#include "tests/unit/exact/address_space.h"
 
 #include <gmp.h>
 #include <gtest/gtest.h>
@@ -99,16 +100,6 @@ TEST_F(GmpMemory, RequestThatFailsEvenAfterTheReserveEndsTheProcessWithAMessage)
         PowerOfThree(200);
       },
       "Kalvendor: Der Speicher reicht nicht aus");
-}
-
-/// The process's address space in bytes (VmSize), 0 if unknown.
-std::size_t AddressSpaceBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmSize:", 0) == 0) return std::strtoull(line.c_str() + 7, nullptr, 10) << 10;
-  }
-  return 0;
 }
 
 /// The child of the exhaustion test: limits its address space to what it

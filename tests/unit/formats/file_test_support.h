@@ -1,9 +1,6 @@
 #pragma once
 /// Helpers of the file format tests: a temporary directory removed at the
-/// end, whole-file reads and writes, and a fresh program state.
-
-#include "platform/fake_dialogs.h"
-#include "scene/state.h"
+/// end, whole-file reads and writes, and a limit on the size of files.
 
 #include <gtest/gtest.h>
 
@@ -72,12 +69,9 @@ private:
   void (*oldHandler_)(int) = nullptr;
 };
 
-/// Base of the file tests: start-up state, fake dialogs, a temp directory.
+/// Base of the file format tests: a temporary directory of their own and
+/// nothing else, since the codecs read no program state and show no dialog.
 class FileTest : public testing::Test {
 protected:
-  FileTest() { ResetSceneState(); }
-  ~FileTest() override { ResetSceneState(); }
-  TScopedFakeDialogs dialogs_;
-  TFakeDialogs& fake_ = dialogs_.Fake;
   TTempDir dir_;
 };

@@ -2,6 +2,7 @@
 
 #include "export_test_streams.h"
 #include "file_test_support.h"
+#include "tests/inputs/polygons.h"
 
 #include <cmath>
 #include <ostream>
@@ -9,14 +10,7 @@
 
 namespace {
 
-TPolygon Polygon(TVertexList vertices, double r = 0.6, double g = 0.5, double b = 1.0) {
-  TPolygon p;
-  p.Vertices = std::move(vertices);
-  p.R = r;
-  p.G = g;
-  p.B = b;
-  return p;
-}
+using test_inputs::PolygonOf;
 
 class PolygonText : public FileTest {
 protected:
@@ -41,18 +35,18 @@ protected:
 };
 
 TEST_F(PolygonText, WriterLineOfTheExampleTriangle) {
-  EXPECT_EQ(PolygonTextLine(Polygon({{20, 0, 10}, {0, 20, 10}, {0, 0, 20}})),
+  EXPECT_EQ(PolygonTextLine(PolygonOf({{20, 0, 10}, {0, 20, 10}, {0, 0, 20}})),
             "3; <20.0000000000000000; 0.0000000000000000; 10.0000000000000000>; "
             "<0.0000000000000000; 20.0000000000000000; 10.0000000000000000>; "
             "<0.0000000000000000; 0.0000000000000000; 20.0000000000000000>; "
             "0.6000000000000000; 0.5000000000000000; 1.0000000000000000");
-  EXPECT_EQ(PolygonTextLine(Polygon({}, -0.0, 1, 2)),
+  EXPECT_EQ(PolygonTextLine(PolygonOf({}, {-0.0, 1, 2})),
             "0; -0.0000000000000000; 1.0000000000000000; 2.0000000000000000");
 }
 
 TEST(PolygonTextWriter, WritesOneLineEachAndStopsAtTheFirstFailure) {
-  const TPolygonList polygons = {Polygon({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}),
-                                 Polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})};
+  const TPolygonList polygons = {PolygonOf({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}),
+                                 PolygonOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})};
   TMemoryFile empty;
   EXPECT_TRUE(WritePolygonText(empty.Get(), {}));
   EXPECT_EQ(empty.Text(), "");
@@ -67,9 +61,9 @@ TEST(PolygonTextWriter, WritesOneLineEachAndStopsAtTheFirstFailure) {
 
 TEST_F(PolygonText, WrittenFileReadsBackWithSixteenDigitsAndNewNormals) {
   TPolygonList polygons = {
-      Polygon({{1.0 / 3, -2.0 / 3, 12.345}, {123.456789, 0.1, -7.25}, {-0.0, 1e-17, 5}}, 0.25,
-              0.125, 0.7),
-      Polygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}})};
+      PolygonOf({{1.0 / 3, -2.0 / 3, 12.345}, {123.456789, 0.1, -7.25}, {-0.0, 1e-17, 5}},
+                {0.25, 0.125, 0.7}),
+      PolygonOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}})};
   polygons[0].Alpha = 0.3;
   polygons[0].Normal = {9, 9, 9};
   TMemoryFile out;
@@ -297,7 +291,6 @@ TEST_F(PolygonText, EmptyFileGivesNoPolygonsAndNoProblem) {
 TEST_F(PolygonText, ProblemsInFileOrderThenTheReadErrorOfANegativeCount) {
   const std::string path =
       Path("x;1\n3;<0;0;0>;<1;0;0>;<0;1;0>;-\n3;<0;0;0>\n-1;<0;0;0>\n3;<0;0;0>;<1;0;0>;<0;1;0>\n");
-  CurrentPolynomial = "max{x,y}";
   const TPolygonTextFileData data = DecodePolygonText(path);
   EXPECT_TRUE(data.ReadError);
   EXPECT_TRUE(data.Polygons.empty());
@@ -307,13 +300,13 @@ TEST_F(PolygonText, ProblemsInFileOrderThenTheReadErrorOfANegativeCount) {
                                   ": Farbwert konnte aus \"3;<0;0;0>;<1;0;0>;<0;1;0>;-\" nicht "
                                   "extrahiert werden!");
   EXPECT_EQ(data.Problems[2], CoordinateError(path, "3;<0;0;0>"));
-  EXPECT_TRUE(fake_.Errors.empty());
-  EXPECT_EQ(CurrentPolynomial, "max{x,y}");
+  EXPECT_EQ(DescribeFailure(data.Failure), path + ": negative Anzahl der Eckpunkte");
 }
 
 TEST_F(PolygonText, MissingFileIsAReadError) {
   const TPolygonTextFileData data = DecodePolygonText(dir_.File("fehlt.txt"));
   EXPECT_TRUE(data.ReadError);
+  EXPECT_EQ(data.Failure.Call, "stat");
   EXPECT_TRUE(data.Problems.empty());
   EXPECT_TRUE(data.Polygons.empty());
 }

@@ -2,6 +2,7 @@
 
 #include "scene/state.h"
 #include "tests/unit/formats/export_test_streams.h"
+#include "tests/inputs/polygons.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,6 @@
 
 namespace {
 
-/// Writes the scene of the program's state, as the export command does.
-bool WriteScene(std::FILE* out) {
-  return WritePOVScene(out, TPOVScene{Zoom, BackgroundColor, Opacity}, Polygons);
-}
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -26,26 +22,25 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+/// A polygon in the colour (R, G, B) with Alpha.
 TPolygon Polygon(TVertexList vertices, double r, double g, double b, double alpha) {
-  TPolygon p;
-  p.Vertices = std::move(vertices);
-  p.R = r;
-  p.G = g;
-  p.B = b;
-  p.Alpha = alpha;
-  return p;
+  return test_inputs::PolygonOf(std::move(vertices), {r, g, b}, alpha);
 }
 
 class PovExportTest : public ::testing::Test {
 protected:
-  void SetUp() override { ResetSceneState(); }
-  void TearDown() override { ResetSceneState(); }
+  /// Writes the scene and the polygons that the test set up.
+  bool WriteScene(std::FILE* out) { return WritePOVScene(out, scene_, polygons_); }
 
   std::string Export() {
     TMemoryFile out;
     EXPECT_TRUE(WriteScene(out.Get()));
     return out.Text();
   }
+
+  /// The scene at the program's start values unless a test changes it.
+  TPOVScene scene_{kStartZoom, kStartBackgroundColor, 1.0};
+  TPolygonList polygons_;
 };
 
 TEST_F(PovExportTest, StartUpSceneWithoutPolygonsIsTheHeadAndAnEmptyUnion) {
@@ -67,8 +62,7 @@ TEST_F(PovExportTest, StartUpSceneWithoutPolygonsIsTheHeadAndAnEmptyUnion) {
 }
 
 TEST_F(PovExportTest, ZoomZeroPutsTheCameraAtMinusZero) {
-  Zoom = -150;
-  for (int i = 0; i < 3; ++i) Zoom += 50;  // three zoom steps of +50
+  for (int i = 0; i < 3; ++i) scene_.Zoom += 50;  // three zoom steps of +50 from -150
   const auto lines = Lines(Export());
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines[2], "camera {location <0,0,-0.0000000000000000> direction <0,0,-1> look_at <0,0,-1>}");
@@ -76,17 +70,17 @@ TEST_F(PovExportTest, ZoomZeroPutsTheCameraAtMinusZero) {
 }
 
 TEST_F(PovExportTest, BackgroundComesFromBackgroundColor) {
-  BackgroundColor = {0.0, 12.34, -2.5};
+  scene_.Background = {0.0, 12.34, -2.5};
   const auto lines = Lines(Export());
   EXPECT_EQ(lines[6], "background {rgb <0.0000000000000000,12.3400000000000000,-2.5000000000000000>}");
 }
 
 TEST_F(PovExportTest, EveryPolygonInListOrderWithTextureAndUnionEntry) {
   const TVertexList tri = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  Polygons = {Polygon({{5, 6, 7}, {8, 9, 10}, {11, 12, 13}, {14, 15, 16}}, 0.1, 0.2, 0.3, 1),
+  polygons_ = {Polygon({{5, 6, 7}, {8, 9, 10}, {11, 12, 13}, {14, 15, 16}}, 0.1, 0.2, 0.3, 1),
               Polygon(tri, 0.6, 0.5, 1.0, 1), Polygon(tri, 0.6, 0.5, 1.0, 0.5),
               Polygon(tri, 0.6, 0.5, 1.0, 1)};
-  Opacity = 0.9;
+  scene_.Opacity = 0.9;
   const auto lines = Lines(Export());
   // 8 head lines, 5 per texture, 3 union lines, 5 per polygon, 3 closing lines.
   ASSERT_EQ(lines.size(), 8u + 5 * 4 + 3 + 5 * 4 + 3);
@@ -129,13 +123,14 @@ TEST_F(PovExportTest, EveryPolygonInListOrderWithTextureAndUnionEntry) {
 }
 
 TEST_F(PovExportTest, StartUpColourAtFullAndReducedOpacity) {
-  Polygons = {Polygon({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, DrawColor.R, DrawColor.G, DrawColor.B, 1)};
+  polygons_ = {Polygon({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, kStartDrawColor.R, kStartDrawColor.G,
+                       kStartDrawColor.B, 1)};
   struct Case {
     double opacity;
     const char* t;
   };
   for (const Case c : {Case{1.0, "0.0000000000000000"}, Case{0.9, "0.1000000000000000"}}) {
-    Opacity = c.opacity;
+    scene_.Opacity = c.opacity;
     EXPECT_EQ(Lines(Export())[10],
               std::string("  pigment {color rgbt <0.6000000000000000,0.5000000000000000,"
                           "1.0000000000000000,") + c.t + ">}")
@@ -144,15 +139,15 @@ TEST_F(PovExportTest, StartUpColourAtFullAndReducedOpacity) {
 }
 
 TEST_F(PovExportTest, PolygonsOutsideTheTreeAreWrittenToo) {
-  Polygons = {Polygon({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 1, 1, 1, 1),
-              Polygon({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 1, 1, 1, 1)};
-  PolygonTree = std::make_unique<TPolygonTreeContent>();  // holds only index 0
-  PolygonTree->Index = 0;
+  // The writer takes the list alone, no ordering tree: a polygon that a tree
+  // leaves out (two identical ones) is written too.
+  polygons_ = {Polygon({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 1, 1, 1, 1),
+               Polygon({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 1, 1, 1, 1)};
   EXPECT_NE(Export().find("texture {Texture_Polygon1}"), std::string::npos);
 }
 
 TEST_F(PovExportTest, StopsAtTheFirstLineThatCannotBeWritten) {
-  Polygons = {Polygon({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 1, 1, 1, 1)};
+  polygons_ = {Polygon({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 1, 1, 1, 1)};
   const std::string full = Export();
   for (std::size_t limit : {std::size_t{0}, std::size_t{10}, full.size() / 2, full.size() - 1}) {
     TFailingFile out(limit);
@@ -163,13 +158,14 @@ TEST_F(PovExportTest, StopsAtTheFirstLineThatCannotBeWritten) {
 }
 
 TEST_F(PovExportTest, SceneComesFromWhatIsHandedIn) {
-  // The program's state differs from the scene handed in: only the latter counts.
+  // The program's state differs from the scene handed in: only the latter
+  // counts. (The state is put back at the end; no other test here reads it.)
+  const double zoom = Zoom, opacity = Opacity;
   Zoom = -10;
   Opacity = 0.1;
-  Polygons.clear();
   const TPolygonList polygons = {Polygon({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 0.5, 0.25, 1, 0.5)};
   TMemoryFile out;
-  ASSERT_TRUE(WritePOVScene(out.Get(), TPOVScene{-150, TColor{0.1, 0.2, 0.3}, 0.5}, polygons));
+  EXPECT_TRUE(WritePOVScene(out.Get(), TPOVScene{-150, TColor{0.1, 0.2, 0.3}, 0.5}, polygons));
   const std::string text = out.Text();
   EXPECT_NE(text.find("camera {location <0,0,150.0000000000000000>"), std::string::npos);
   EXPECT_NE(text.find("background {rgb <0.1000000000000000,0.2000000000000000,0.3000000000000000>}"),
@@ -178,6 +174,8 @@ TEST_F(PovExportTest, SceneComesFromWhatIsHandedIn) {
                       "1.0000000000000000,0.7500000000000000>}"),
             std::string::npos);
   EXPECT_NE(text.find("texture {Texture_Polygon0}"), std::string::npos);
+  Zoom = zoom;
+  Opacity = opacity;
 }
 
 }  // namespace

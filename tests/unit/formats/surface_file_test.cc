@@ -1,19 +1,11 @@
 #include "formats/surface_file.h"
 
 #include "file_test_support.h"
+#include "tests/inputs/polygons.h"
 
 namespace {
 
-TPolygon Triangle() {
-  TPolygon p;
-  p.Vertices = {{20, 0, 10}, {0, 20, 10}, {0, 0, 20}};
-  p.Normal = {200, 200, 400};
-  p.R = 0.6;
-  p.G = 0.5;
-  p.B = 1.0;
-  p.Alpha = 0.7;
-  return p;
-}
+TPolygon Triangle() { return test_inputs::ExampleTriangle(0.7); }
 
 using SurfaceFile = FileTest;
 

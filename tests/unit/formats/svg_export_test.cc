@@ -4,6 +4,7 @@
 #include "view/polygon_tree.h"
 #include "view/window_projection.h"
 #include "tests/unit/formats/export_test_streams.h"
+#include "tests/inputs/polygons.h"
 
 #include <gtest/gtest.h>
 
@@ -14,24 +15,26 @@
 
 namespace {
 
-/// The matrices and viewport that the drawing window's OpenGL holds: the
-/// perspective of gluPerspective(45, W / H, 1, FarPlane) and the translation
-/// by Zoom, each entry stored in single precision as OpenGL stores it.
+/// The matrices and viewport that the drawing window's OpenGL holds for a
+/// window of Width x Height: the perspective of gluPerspective(45, W / H, 1,
+/// far plane) and the translation by the start zoom, each entry stored in
+/// single precision as OpenGL stores it.
 struct TView : TGluProjection {
-  TView() {
+  TView(int32_t width, int32_t height) {
+    const double farPlane = kStartFarPlane;
     for (int i : {0, 5, 10, 15}) Modelview[i] = 1;
     const double radians = 45.0 / 2 * M_PI / 180;
     const double cotangent = std::cos(radians) / std::sin(radians);
-    const double aspect = static_cast<double>(ScreenWidth) / ScreenHeight;
-    const double deltaZ = FarPlane - 1.0;
+    const double aspect = static_cast<double>(width) / height;
+    const double deltaZ = farPlane - 1.0;
     Projection[0] = static_cast<float>(cotangent / aspect);
     Projection[5] = static_cast<float>(cotangent);
-    Projection[10] = static_cast<float>(-(FarPlane + 1.0) / deltaZ);
+    Projection[10] = static_cast<float>(-(farPlane + 1.0) / deltaZ);
     Projection[11] = -1;
-    Projection[14] = static_cast<float>(-2 * 1.0 * FarPlane / deltaZ);
-    Modelview[14] = static_cast<float>(Zoom);
-    Viewport[2] = ScreenWidth;
-    Viewport[3] = ScreenHeight;
+    Projection[14] = static_cast<float>(-2 * 1.0 * farPlane / deltaZ);
+    Modelview[14] = static_cast<float>(kStartZoom);
+    Viewport[2] = width;
+    Viewport[3] = height;
   }
 };
 
@@ -42,21 +45,11 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-TPolygon Polygon(TVertexList vertices, TVertex normal, double r, double g, double b,
-                 double alpha = 1) {
-  TPolygon p;
-  p.Vertices = std::move(vertices);
-  p.Normal = normal;
-  p.R = r;
-  p.G = g;
-  p.B = b;
-  p.Alpha = alpha;
-  return p;
-}
+using test_inputs::ExampleTriangle;
 
-/// The example triangle: vertices (20,0,10), (0,20,10), (0,0,20).
-TPolygon ExampleTriangle() {
-  return Polygon({{20, 0, 10}, {0, 20, 10}, {0, 0, 20}}, {200, 200, 400}, 0.6, 0.5, 1.0);
+/// A polygon with the stored normal Normal in the colour (R, G, B).
+TPolygon Polygon(TVertexList vertices, TVertex normal, double r, double g, double b) {
+  return test_inputs::PolygonWithNormal(std::move(vertices), normal, {r, g, b});
 }
 
 TPolygonTree Leaf(int32_t index) {
@@ -65,21 +58,19 @@ TPolygonTree Leaf(int32_t index) {
   return node;
 }
 
-/// The page of the program's state, as the export command hands it in.
-TSVGPage Page() { return TSVGPage{ScreenWidth, ScreenHeight, Opacity}; }
-
+/// The writer is handed everything it writes: the polygons, their tree and
+/// the page (the start window size and opacity unless a test changes them).
 class SvgExportTest : public ::testing::Test {
 protected:
-  void SetUp() override { ResetSceneState(); }
-  void TearDown() override { ResetSceneState(); }
-
-  /// The whole document for the current state.
+  /// The whole document of what the test set up.
   std::string Document() {
-    const TView view;
     TMemoryFile out;
-    EXPECT_TRUE(WriteSVGDocument(out.Get(), FarToNearOrder(PolygonTree), view, Polygons, Page()));
+    EXPECT_TRUE(WriteSVGDocument(out.Get(), FarToNearOrder(tree_), View(), polygons_, page_));
     return out.Text();
   }
+
+  /// The view of a drawing window of the page's size.
+  TView View() const { return TView(page_.Width, page_.Height); }
 
   /// The polygon elements only, one per line.
   std::vector<std::string> Elements() {
@@ -88,15 +79,19 @@ protected:
     return std::vector<std::string>(lines.begin() + 7, lines.end() - 2);
   }
 
-  /// Shows Polygons through a tree that holds each of them as a Front chain.
+  /// Shows the polygons through a tree that holds each of them as a Front chain.
   void ShowAllInListOrder() {
-    PolygonTree.reset();
-    TPolygonTree* link = &PolygonTree;
-    for (std::size_t i = 0; i < Polygons.size(); ++i) {
+    tree_.reset();
+    TPolygonTree* link = &tree_;
+    for (std::size_t i = 0; i < polygons_.size(); ++i) {
       *link = Leaf(static_cast<int32_t>(i));
       link = &(*link)->Front;
     }
   }
+
+  TPolygonList polygons_;
+  TPolygonTree tree_;
+  TSVGPage page_{kStartScreenWidth, kStartScreenHeight, 1.0};
 };
 
 TEST_F(SvgExportTest, EmptyTreeGivesTheNineLines) {
@@ -115,7 +110,7 @@ TEST_F(SvgExportTest, EmptyTreeGivesTheNineLines) {
 }
 
 TEST_F(SvgExportTest, ExampleTriangleAtStartUpView) {
-  Polygons = {ExampleTriangle()};
+  polygons_ = {ExampleTriangle()};
   ShowAllInListOrder();
   const auto elements = Elements();
   ASSERT_EQ(elements.size(), 1u);
@@ -125,18 +120,18 @@ TEST_F(SvgExportTest, ExampleTriangleAtStartUpView) {
 }
 
 TEST_F(SvgExportTest, OpacityScalesAlphaOnly) {
-  Polygons = {ExampleTriangle()};
-  Polygons[0].Alpha = 0.5;
+  polygons_ = {ExampleTriangle()};
+  polygons_[0].Alpha = 0.5;
   ShowAllInListOrder();
   for (const auto& [opacity, text] :
        std::vector<std::pair<double, std::string>>{{0.7, "0.3500000000"}, {1.0, "0.5000000000"}}) {
-    Opacity = opacity;
+    page_.Opacity = opacity;
     EXPECT_EQ(Elements()[0],
               "<polygon points=\"562.08849 325.00000 450.00000 212.91151 450.00000 325.00000\" "
               "fill=\"rgb(125,104,208)\" fill-opacity=\"" + text + "\" />");
   }
-  Polygons[0].Alpha = 1;
-  Opacity = 0.7;
+  polygons_[0].Alpha = 1;
+  page_.Opacity = 0.7;
   EXPECT_NE(Elements()[0].find("fill-opacity=\"0.7000000000\""), std::string::npos);
 }
 
@@ -158,7 +153,7 @@ TEST_F(SvgExportTest, ShadeAndColourRounding) {
        "rgb(1175979934698983915520,-153,0)"},
   };
   for (const Case& c : cases) {
-    Polygons = {Polygon(tri, c.normal, c.r, c.g, c.b)};
+    polygons_ = {Polygon(tri, c.normal, c.r, c.g, c.b)};
     ShowAllInListOrder();
     const auto elements = Elements();
     ASSERT_EQ(elements.size(), 1u);
@@ -169,13 +164,13 @@ TEST_F(SvgExportTest, ShadeAndColourRounding) {
 
 TEST_F(SvgExportTest, ElementsFollowTheTreeFarToNear) {
   const TVertexList tri = {{20, 0, 10}, {0, 20, 10}, {0, 0, 20}};
-  for (int i = 0; i < 5; ++i) Polygons.push_back(Polygon(tri, {0, 0, 1}, i / 8.0, 0, 0));
+  for (int i = 0; i < 5; ++i) polygons_.push_back(Polygon(tri, {0, 0, 1}, i / 8.0, 0, 0));
   // Root 2; Back 0 with Front 1; Front 4 with Back 3: in order 0 1 2 3 4.
-  PolygonTree = Leaf(2);
-  PolygonTree->Back = Leaf(0);
-  PolygonTree->Back->Front = Leaf(1);
-  PolygonTree->Front = Leaf(4);
-  PolygonTree->Front->Back = Leaf(3);
+  tree_ = Leaf(2);
+  tree_->Back = Leaf(0);
+  tree_->Back->Front = Leaf(1);
+  tree_->Front = Leaf(4);
+  tree_->Front->Back = Leaf(3);
   const auto elements = Elements();
   ASSERT_EQ(elements.size(), 5u);
   const char* fills[] = {"rgb(0,0,0)", "rgb(32,0,0)", "rgb(64,0,0)", "rgb(96,0,0)",
@@ -185,10 +180,10 @@ TEST_F(SvgExportTest, ElementsFollowTheTreeFarToNear) {
 }
 
 TEST_F(SvgExportTest, DeepTreeDoesNotExhaustTheStack) {
-  Polygons = {ExampleTriangle()};
+  polygons_ = {ExampleTriangle()};
   // A chain of Back links, 200000 deep, all showing polygon 0.
-  PolygonTree = Leaf(0);
-  TPolygonTreeContent* node = PolygonTree.get();
+  tree_ = Leaf(0);
+  TPolygonTreeContent* node = tree_.get();
   for (int i = 0; i < 200000; ++i) {
     node->Back = Leaf(0);
     node = node->Back.get();
@@ -198,7 +193,7 @@ TEST_F(SvgExportTest, DeepTreeDoesNotExhaustTheStack) {
 
 TEST_F(SvgExportTest, UnprojectableVertexLeavesOutItsPolygon) {
   // With Zoom -150 a vertex at z = 150 has eye depth 0.
-  Polygons = {ExampleTriangle(),
+  polygons_ = {ExampleTriangle(),
               Polygon({{20, 0, 10}, {0, 20, 150}, {0, 0, 20}}, {0, 0, 1}, 1, 1, 1),
               ExampleTriangle()};
   ShowAllInListOrder();
@@ -208,7 +203,7 @@ TEST_F(SvgExportTest, UnprojectableVertexLeavesOutItsPolygon) {
 }
 
 TEST_F(SvgExportTest, OutsideTheWindowIsNotClipped) {
-  Polygons = {Polygon({{-200, 0, 0}, {0, 200, 0}, {0, 0, 0}}, {0, 0, 1}, 1, 1, 1)};
+  polygons_ = {Polygon({{-200, 0, 0}, {0, 200, 0}, {0, 0, 0}}, {0, 0, 1}, 1, 1, 1)};
   ShowAllInListOrder();
   const std::string e = Elements()[0];
   EXPECT_EQ(e.rfind("<polygon points=\"-", 0), 0u) << e;
@@ -217,9 +212,9 @@ TEST_F(SvgExportTest, OutsideTheWindowIsNotClipped) {
 }
 
 TEST_F(SvgExportTest, WindowSizeFromTheCommandLine) {
-  ScreenWidth = 1024;
-  ScreenHeight = 768;
-  Polygons = {Polygon({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {0, 0, 1}, 1, 1, 1)};
+  page_.Width = 1024;
+  page_.Height = 768;
+  polygons_ = {Polygon({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {0, 0, 1}, 1, 1, 1)};
   ShowAllInListOrder();
   const auto lines = Lines(Document());
   EXPECT_EQ(lines[5], "     width=\"1024\" height=\"768\" >");
@@ -228,18 +223,18 @@ TEST_F(SvgExportTest, WindowSizeFromTheCommandLine) {
 }
 
 TEST_F(SvgExportTest, FailedWriteStopsAndReportsFalse) {
-  Polygons = {ExampleTriangle()};
+  polygons_ = {ExampleTriangle()};
   ShowAllInListOrder();
-  const TView view;
+  const TView view = View();
   const std::string full = Document();
   for (std::size_t limit : {std::size_t{0}, std::size_t{100}, full.size() - 10}) {
     TFailingFile out(limit);
-    EXPECT_FALSE(WriteSVGDocument(out.Get(), FarToNearOrder(PolygonTree), view, Polygons, Page()))
+    EXPECT_FALSE(WriteSVGDocument(out.Get(), FarToNearOrder(tree_), view, polygons_, page_))
         << limit;
     EXPECT_EQ(out.Text, full.substr(0, limit));
   }
   TFailingFile none(0);
-  EXPECT_FALSE(WriteSVGPolygons(FarToNearOrder(PolygonTree), none.Get(), view, Polygons, Page()));
+  EXPECT_FALSE(WriteSVGPolygons(FarToNearOrder(tree_), none.Get(), view, polygons_, page_));
 }
 
 }  // namespace

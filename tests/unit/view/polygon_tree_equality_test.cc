@@ -190,7 +190,8 @@ TEST(PolygonTreeEquality, ComputedSurfacesGiveTheOldPolygonsAndOrder) {
 }
 
 // Larger boxes hold larger coordinates, where rounding comes nearer to the
-// fixed tolerance; the old order still holds wherever the old build ends.
+// fixed tolerance: there too every build, at the start and after each turn,
+// gives the frozen build's polygons, tree shape and order.
 TEST(PolygonTreeEquality, LargerBoxesGiveTheOldPolygonsAndOrder) {
   if (!std::getenv("KALV_SLOW_TESTS")) GTEST_SKIP() << "set KALV_SLOW_TESTS=1 to run";
   for (int32_t box : {200, 1000, 2000}) {
