@@ -2,36 +2,24 @@
 /// Small builders shared by the rotation, splitting and ordering-tree tests.
 
 #include "scene/types.h"
+#include "tests/inputs/polygons.h"
 
 #include <cmath>
 #include <initializer_list>
 
 namespace geometry_test {
 
-/// (V2 - V1) x (V0 - V1), as the computation stores it.
-inline TVertex NormalOf(const TVertexList& v) {
-  const TVertex a{v[2].X - v[1].X, v[2].Y - v[1].Y, v[2].Z - v[1].Z};
-  const TVertex b{v[0].X - v[1].X, v[0].Y - v[1].Y, v[0].Z - v[1].Z};
-  return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
-}
+/// The builders of tests/inputs/polygons.h under the names these tests use.
+using test_inputs::NormalOf;
 
 /// A polygon with these vertices and its computed normal.
 inline TPolygon MakePolygon(std::initializer_list<TVertex> vertices) {
-  TPolygon p;
-  p.Vertices = vertices;
-  if (p.Vertices.size() >= 3) p.Normal = NormalOf(p.Vertices);
-  p.R = 0.6;
-  p.G = 0.5;
-  p.B = 1.0;
-  p.Alpha = 1.0;
-  return p;
+  return test_inputs::PolygonOf(vertices);
 }
 
 /// A polygon with these vertices and a given stored normal.
 inline TPolygon MakePolygon(std::initializer_list<TVertex> vertices, TVertex normal) {
-  TPolygon p = MakePolygon(vertices);
-  p.Normal = normal;
-  return p;
+  return test_inputs::PolygonWithNormal(vertices, normal);
 }
 
 /// A rotation matrix about the unit axis (x, y, z) by Degrees, in OpenGL's
