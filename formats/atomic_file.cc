@@ -103,7 +103,7 @@ bool RemoveLeftover(const std::string& name) {
       open_st.st_dev == name_st.st_dev && open_st.st_ino == name_st.st_ino) {
     removed = unlink(name.c_str()) == 0;
   }
-  close(fd);
+  close(fd);  // ignored on purpose: only read from, and the lock goes either way
   return removed;
 }
 
@@ -154,7 +154,7 @@ TAtomicFile::TAtomicFile(const std::string& path) : target_(FollowLinks(path)) {
       stream_ = fdopen(fd, "wb");
       if (stream_ == nullptr) {
         Fail("fdopen", target_);
-        close(fd);
+        close(fd);  // ignored on purpose: nothing was written, the failure is kept
         Discard();
       }
       return;
