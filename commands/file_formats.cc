@@ -6,7 +6,6 @@
 #include "commands/view_exports.h"
 #include "formats/file_extension.h"
 
-
 namespace {
 
 /// The formats, in the order of the dialogs' type lists.
@@ -18,13 +17,13 @@ constexpr TFileFormat kFileFormats[] = {
     {"svg", "Skalierbare Vektorgrafiken (*.svg)", nullptr, ExportSVGOfView},
 };
 
-/// True when every entry is read or written (an entry with neither would be
-/// offered by no dialog and picked by no name) and its extension is lower-case
-/// letters only. The latter keeps a name with "\" or ":" after its last dot
-/// on the surface file, just as if those characters separated folders.
-constexpr bool EveryEntryIsComplete() {
+/// True when every extension is lower-case letters only. That keeps a name
+/// with "\" or ":" after its last dot on the surface file, just as if those
+/// characters separated folders. (That every entry is read or written, and
+/// so offered by a dialog and picked by its name, the unit test checks: a
+/// function's address is no constant under the sanitizers.)
+constexpr bool EveryExtensionIsLetters() {
   for (const TFileFormat& format : kFileFormats) {
-    if (format.Read == nullptr && format.Write == nullptr) return false;
     if (format.Extension[0] == '\0') return false;
     for (const char* c = format.Extension; *c != '\0'; ++c) {
       if (*c < 'a' || *c > 'z') return false;
@@ -32,7 +31,7 @@ constexpr bool EveryEntryIsComplete() {
   }
   return true;
 }
-static_assert(EveryEntryIsComplete(), "a format without reader and writer, or a bad extension");
+static_assert(EveryExtensionIsLetters(), "an extension that is not lower-case letters");
 
 /// True when Format is read (Reading) or written (otherwise).
 bool Handles(const TFileFormat& format, bool reading) {
