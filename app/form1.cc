@@ -9,6 +9,7 @@
 #include "commands/load_save_commands.h"
 #include "commands/surface_hand_over.h"
 #include "commands/tick_jobs.h"
+#include "platform/out_of_memory.h"
 #include "platform/random.h"
 #include "scene/state.h"
 #include "surface/random_polynomial.h"
@@ -74,8 +75,16 @@ TForm1::TForm1(const std::vector<std::string>& params) {
   MainBox.pack_start(ClientArea, Gtk::PACK_SHRINK);
   add(MainBox);
 
-  Edit1.signal_key_press_event().connect(sigc::mem_fun(*this, &TForm1::Edit1KeyPress), false);
-  Button1.signal_clicked().connect(sigc::mem_fun(*this, &TForm1::Button1Click));
+  // No exception may leave a handler or the timer: GLib would end the
+  // process (RunCatchingFailures, platform/out_of_memory.h).
+  Edit1.signal_key_press_event().connect(
+      [this](GdkEventKey* key) {
+        bool handled = false;
+        RunCatchingFailures([&] { handled = Edit1KeyPress(key); });
+        return handled;
+      },
+      false);
+  Button1.signal_clicked().connect([this] { RunCatchingFailures([this] { Button1Click(); }); });
   signal_delete_event().connect([this](GdkEventAny*) {
     FormClose();
     return true;
@@ -126,7 +135,9 @@ void TForm1::BuildMenu() {
     item.set_submenu(menu);
     MainMenu1.append(item);
   };
-  auto bind = [this](void (TForm1::*handler)()) { return sigc::mem_fun(*this, handler); };
+  auto bind = [this](void (TForm1::*handler)()) {
+    return [this, handler] { RunCatchingFailures([this, handler] { (this->*handler)(); }); };
+  };
 
   top(MenuItem2, "Datei", DateiMenu);
   entry(DateiMenu, MenuItem6, "Laden", bind(&TForm1::Laden1Click));
@@ -230,15 +241,17 @@ void TForm1::FormDestroy() { ShutdownDrawing(); }
 void TForm1::FormPaint() { NeedsRedraw.store(true, std::memory_order_release); }
 
 void TForm1::Timer1Timer() {
-  // One frame, top to bottom.
+  // One frame, top to bottom. Each stage catches its own failures (the
+  // drag step and the frame let go of what they held and show what fits);
+  // what still comes out of one ends there, and the next stage runs.
   // 1. What waited for the end of running work: the saves, a recolour, the
   //    dialog of a failed computation.
-  RunTickJobs();
+  RunCatchingFailures(RunTickJobs);
   // 2. The drawing window's events: each run of motions is one drag step,
   //    an exposure asks for a frame, closing the window ends the program.
-  ProcessSDLEvents();
+  RunCatchingFailures(ProcessSDLEvents);
   // 3. The frame, when one was asked for: it shows what this tick changed.
-  DrawFrame();
+  RunCatchingFailures(DrawFrame);
 }
 
 bool TForm1::Edit1KeyPress(GdkEventKey* key) {

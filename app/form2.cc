@@ -1,6 +1,7 @@
 #include "app/form2.h"
 
 #include "app/integer_reader.h"
+#include "platform/out_of_memory.h"
 #include "scene/state.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ TForm2::TForm2() {
   add(ClientArea);
   ClientArea.show_all();
 
-  Button1.signal_clicked().connect(sigc::mem_fun(*this, &TForm2::Button1Click));
+  Button1.signal_clicked().connect([this] { RunCatchingFailures([this] { Button1Click(); }); });
 }
 
 void TForm2::ShowWithCurrentBox() {

@@ -1,5 +1,6 @@
 #include "app/form3.h"
 
+#include "platform/out_of_memory.h"
 #include "scene/state.h"
 
 #include <algorithm>
@@ -45,7 +46,7 @@ TForm3::TForm3() {
   FormCreate();
   ClientArea.show_all();
 
-  Button1.signal_clicked().connect(sigc::mem_fun(*this, &TForm3::Button1Click));
+  Button1.signal_clicked().connect([this] { RunCatchingFailures([this] { Button1Click(); }); });
 }
 
 void TForm3::FormCreate() {

@@ -3,11 +3,13 @@
 #include "commands/file_error_dialogs.h"
 #include "commands/file_formats.h"
 #include "commands/surface_hand_over.h"
+#include "platform/out_of_memory.h"
 #include "scene/state.h"
 #include "view/polygon_tree.h"
 
 #include <deque>
 #include <exception>
+#include <new>
 #include <utility>
 
 namespace {
@@ -30,11 +32,14 @@ TPendingSaves& PendingSaves() {
 }
 
 /// Runs the open (Save false) or the save dialog; the chosen name is kept in
-/// Dialog and returned. A dialog that fails counts as cancelled.
+/// Dialog and returned. A dialog that fails counts as cancelled, unless it
+/// ran out of memory.
 std::optional<std::string> AskForFileName(TFileDialogRequest& dialog, bool save) {
   std::optional<std::string> name;
   try {
     name = save ? Dialogs().RunSaveDialog(dialog) : Dialogs().RunOpenDialog(dialog);
+  } catch (const std::bad_alloc&) {
+    throw;  // not a cancel: the command's edge says that memory ran out
   } catch (const std::exception&) {
     name.reset();
   }
@@ -84,38 +89,50 @@ void ApplySaveDialogSettings(TFileDialogRequest& dialog) {
 }
 
 void LoadCommand(TFileDialogRequest& openDialog, const TEditLineSetter& setEditLine) {
-  const std::optional<TSurfaceHold> surface = TakeSurfaceForChange();
-  if (!surface) {
-    RequestFrame();
-    return;
-  }
-
   const bool fromStartUp = !ShowOpenDialog;
-  bool chosen = true;
-  if (!fromStartUp) {
-    ApplyOpenDialogSettings(openDialog);
-    chosen = AskForFileName(openDialog, false).has_value();
-  }
-  if (chosen) {
-    ReleaseSurface();
-    ReadAndRebuild(openDialog.FileName, setEditLine);
+  try {
+    const std::optional<TSurfaceHold> surface = TakeSurfaceForChange();
+    if (!surface) {
+      RequestFrame();
+      return;
+    }
+    bool chosen = true;
+    if (!fromStartUp) {
+      ApplyOpenDialogSettings(openDialog);
+      chosen = AskForFileName(openDialog, false).has_value();
+    }
+    if (chosen) {
+      ReleaseSurface();
+      ReadAndRebuild(openDialog.FileName, setEditLine);
+      if (fromStartUp) ShowOpenDialog = true;
+    }
+  } catch (const std::bad_alloc&) {
+    // No memory even for the dialog's settings or the read error's text:
+    // the hold has given the surface back (empty once the read had begun).
     if (fromStartUp) ShowOpenDialog = true;
+    ShowOutOfMemoryError();
   }
 }
 
 void SaveCommand(TFileDialogRequest& saveDialog) {
-  ApplySaveDialogSettings(saveDialog);
-  const std::optional<std::string> name = AskForFileName(saveDialog, true);
-  if (name) {
-    const TFileWriter writer = SaveFormatFor(*name).Write;
-    if (Idle.load(std::memory_order_acquire) && !SavePending()) {
-      RunWriter(writer, *name);
-    } else {
-      // The surface belongs to running work: write it once that has ended.
-      PendingSaves().Queue.push_back({writer, *name});
+  try {
+    ApplySaveDialogSettings(saveDialog);
+    const std::optional<std::string> name = AskForFileName(saveDialog, true);
+    if (name) {
+      const TFileWriter writer = SaveFormatFor(*name).Write;
+      if (Idle.load(std::memory_order_acquire) && !SavePending()) {
+        RunWriter(writer, *name);
+      } else {
+        // The surface belongs to running work: write it once that has ended.
+        PendingSaves().Queue.push_back({writer, *name});
+      }
     }
+  } catch (const std::bad_alloc&) {
+    // No memory to note the save, or for the write error's text: nothing
+    // is written, the file on disk stays as it was.
+    ShowOutOfMemoryError();
   }
-  NeedsRedraw.store(true, std::memory_order_release);
+  RequestFrame();
 }
 
 void RunPendingSaves() {

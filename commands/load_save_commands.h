@@ -23,13 +23,17 @@ void ApplySaveDialogSettings(TFileDialogRequest& dialog);
 /// ShowOpenDialog true again and gives the surface back with a frame. A
 /// cancelled or failing dialog leaves the surface untouched; an exception
 /// of the reader or the tree leaves it empty with the read-error dialog.
+/// Out of memory anywhere else shows the out-of-memory dialog; no failure
+/// passes out.
 void LoadCommand(TFileDialogRequest& openDialog, const TEditLineSetter& setEditLine);
 
 /// "Speichern": shows the save dialog; a chosen name is written by the
 /// writer its extension picks, at once when Idle is true, otherwise as soon
 /// as the running work has ended (RunPendingSaves). Asks for a frame after
 /// the dialog in every case. A failing dialog counts as cancelled; an
-/// exception of the writer ends in the write-error dialog.
+/// exception of the writer ends in the write-error dialog. Out of memory
+/// anywhere else (also in a dialog) shows the out-of-memory dialog; no
+/// failure passes out.
 void SaveCommand(TFileDialogRequest& saveDialog);
 
 /// Writes the saves that waited for Idle, in the order they were chosen,

@@ -1,15 +1,30 @@
 #include "view/drag_step.h"
 
+#include "platform/out_of_memory.h"
 #include "scene/state.h"
 #include "scene/surface_hold.h"
 #include "view/polygon_tree.h"
 #include "view/rotation.h"
 
+#include <new>
 #include <utility>
 
 namespace {
 /// Degrees turned by a drag across the whole window.
 constexpr int32_t FullDragDegrees = 180;
+/// After a rebuild that ran out of memory: the half-built tree is freed, and
+/// the turned polygons are drawn in depth order, or not at all when even
+/// that finds no memory. The tree's memory of its last build stays, so the
+/// next step builds the whole tree again once memory is back.
+void OrderWhatFits() {
+  FreePolygonTree();
+  try {
+    BuildDepthOrder(Polygons, PolygonTree);
+  } catch (const std::bad_alloc&) {
+    FreePolygonTree();
+  }
+}
+
 }  // namespace
 
 TDragState DragState;
@@ -46,16 +61,28 @@ void SetBeforeSurfaceChange(std::function<void()> hook) {
 
 bool RunDragStep(int32_t x, int32_t y, const TDragTurn& turn) {
   if (!DragState.MouseDown) return false;
-  // What waited for Idle sees the surface before this step turns it.
-  const std::optional<TSurfaceHold> surface = TakeSurface(DragState.BeforeSurfaceChange);
-  if (!surface) return false;
-  const std::optional<TDragAngles> angles =
-      TakeDragStep(x, y, true, ScreenWidth, ScreenHeight);
-  if (!angles) return false;
+  bool turned = false;
+  try {
+    // What waited for Idle sees the surface before this step turns it.
+    const std::optional<TSurfaceHold> surface = TakeSurface(DragState.BeforeSurfaceChange);
+    if (!surface) return false;
+    const std::optional<TDragAngles> angles =
+        TakeDragStep(x, y, true, ScreenWidth, ScreenHeight);
+    if (!angles) return false;
 
-  RotateScene(turn(*angles));
-  RebuildTurnedPolygonTree();
-  return true;
+    RotateScene(turn(*angles));
+    turned = true;
+    try {
+      RebuildTurnedPolygonTree();
+    } catch (const std::bad_alloc&) {
+      OrderWhatFits();
+      throw;
+    }
+  } catch (const std::bad_alloc&) {
+    // The hold has given the surface back: the dialog's main loop may draw.
+    ShowOutOfMemoryError();
+  }
+  return turned;
 }
 
 std::vector<TWindowEvent> MergeMotions(const std::vector<TWindowEvent>& events) {

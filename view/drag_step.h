@@ -65,7 +65,10 @@ using TDragTurn = std::function<TMatrix(const TDragAngles&)>;
 /// SetBeforeSurfaceChange (TakeSurface), turns the scene by Turn of the
 /// step's angles, rebuilds the ordering tree and gives the surface back with
 /// a frame. When the surface belongs to other work the motion is dropped and
-/// the last position stays. True when the scene was turned.
+/// the last position stays. Out of memory ends the step with what fits (the
+/// turned polygons in depth order, or none drawn), Idle given back and the
+/// out-of-memory dialog; the next step builds the whole tree again. True
+/// when the scene was turned.
 bool RunDragStep(int32_t x, int32_t y, const TDragTurn& turn);
 
 /// One event of the drawing window as its event loop sees it.

@@ -156,6 +156,12 @@ void DrawGL(const TPolygonTree& node) {
   });
 }
 
+void DrawPolygonsInListOrder() {
+  for (const TPolygon& p : Polygons) {
+    if (p.Vertices.size() >= 3) DrawPolygon(p);
+  }
+}
+
 void DrawAxes() {
   const double length = -Zoom / 3;
   const double s = -Zoom / 150;

@@ -22,6 +22,11 @@ void SetProjection();
 /// Draws the subtree under Node (not empty) back, node, front: far to near.
 void DrawGL(const TPolygonTree& node);
 
+/// Draws every polygon of Polygons with at least three vertices in list
+/// order, allocating nothing: what a frame shows when the walk of the tree
+/// finds no memory (right where the depth test decides, not for blending).
+void DrawPolygonsInListOrder();
+
 /// Draws the three rotated axes with arrowheads and letters, sized from
 /// Zoom; expects the frame's translation by Zoom and leaves exactly it.
 void DrawAxes();

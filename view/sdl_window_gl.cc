@@ -1,5 +1,6 @@
 #include "view/sdl_window_gl.h"
 
+#include "platform/out_of_memory.h"
 #include "scene/state.h"
 #include "view/drag_step.h"
 #include "view/draw_gl.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <stdlib.h>
 #include <unistd.h>
 #include <vector>
@@ -95,6 +97,32 @@ TWindowEvent ToWindowEvent(const SDL_Event& event) {
     case SDL_QUIT: return {K::Quit};
     default: return {K::Ignored};
   }
+}
+
+/// How a frame orders the surface.
+enum class TSurfaceOrder { Tree, List };
+
+/// True from a frame that ran short of memory, and showed the dialog, until
+/// a frame is drawn whole again: a frame every tick must not mean a dialog
+/// every tick.
+bool ShortOfMemoryShown = false;
+
+/// One frame: the background, the surface while Idle is true and the tree
+/// is not empty (far to near through the tree, or in list order), the axes
+/// when shown, then the buffer swap.
+void DrawPicture(TSurfaceOrder order) {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glLoadIdentity();
+  glTranslatef(0.0f, 0.0f, static_cast<GLfloat>(Zoom));
+  if (Idle.load(std::memory_order_acquire) && PolygonTree) {
+    if (order == TSurfaceOrder::Tree) {
+      DrawGL(PolygonTree);
+    } else {
+      DrawPolygonsInListOrder();
+    }
+  }
+  if (AxesVisible) DrawAxes();
+  SDL_GL_SwapBuffers();
 }
 
 }  // namespace
@@ -222,10 +250,16 @@ void ProcessSDLEvents() {
 
 void DrawFrame() {
   if (ScreenSurface == nullptr || !NeedsRedraw.exchange(false, std::memory_order_acq_rel)) return;
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glLoadIdentity();
-  glTranslatef(0.0f, 0.0f, static_cast<GLfloat>(Zoom));
-  if (Idle.load(std::memory_order_acquire) && PolygonTree) DrawGL(PolygonTree);
-  if (AxesVisible) DrawAxes();
-  SDL_GL_SwapBuffers();
+  try {
+    DrawPicture(TSurfaceOrder::Tree);
+    ShortOfMemoryShown = false;
+  } catch (const std::bad_alloc&) {
+    // The walk's stack could not grow: the same frame in list order, which
+    // allocates nothing, and the dialog once until a frame succeeds again.
+    DrawPicture(TSurfaceOrder::List);
+    if (!ShortOfMemoryShown) {
+      ShortOfMemoryShown = true;
+      ShowOutOfMemoryError();
+    }
+  }
 }
