@@ -5,13 +5,19 @@
 #include "app/display_text.h"
 #include "app/form1.h"
 #include "app/forms.h"
+#include "app/progress_window.h"
 
 #include <gtkmm.h>
+
+#include <utility>
 
 namespace {
 
 /// Widest line of an error dialog's text, in characters.
 constexpr int ErrorDialogLineCharacters = 60;
+/// Work that ends sooner shows no progress window and handles no events,
+/// just as before.
+constexpr std::chrono::milliseconds kProgressDelay{1000};
 
 /// Makes Dialog modal and, when the main window exists, transient for it;
 /// centred on the main window once that is shown, else on the screen (a
@@ -58,6 +64,11 @@ std::optional<std::string> RunFileDialog(const TFileDialogRequest& request,
 
 }  // namespace
 
+TGtkDialogs::TGtkDialogs(std::function<void()> handleDrawingWindowEvents)
+    : handleDrawingWindowEvents_(std::move(handleDrawingWindowEvents)) {}
+
+TGtkDialogs::~TGtkDialogs() = default;
+
 void TGtkDialogs::ShowError(const std::string& text) {
   Gtk::MessageDialog dialog(DisplayText(text), false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK, true);
   dialog.set_title("Fehler");
@@ -92,4 +103,26 @@ std::optional<TColor> TGtkDialogs::RunColorDialog(const std::string& title, TCol
   if (dialog.run() != Gtk::RESPONSE_OK) return std::nullopt;
   const Gdk::RGBA chosen = dialog.get_rgba();
   return TColor{chosen.get_red(), chosen.get_green(), chosen.get_blue()};
+}
+
+void TGtkDialogs::ShowProgress(const std::string& text, double done) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!progressStart_) progressStart_ = now;
+  if (handlingEvents_ || now - *progressStart_ < kProgressDelay) return;
+  if (!progressWindow_) {
+    progressWindow_ = std::make_unique<TProgressWindow>();
+    progressWindow_->show();
+  }
+  progressWindow_->Set(text, done);
+  // Redraws, pings, the frame timer; the modal window keeps the main
+  // window's input waiting, and a drag finds Idle false.
+  handlingEvents_ = true;
+  while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
+  if (handleDrawingWindowEvents_) handleDrawingWindowEvents_();
+  handlingEvents_ = false;
+}
+
+void TGtkDialogs::EndProgress() {
+  progressWindow_.reset();
+  progressStart_.reset();
 }

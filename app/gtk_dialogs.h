@@ -3,9 +3,22 @@
 
 #include "platform/dialogs.h"
 
-/// Modal GTK dialogs: error message, file chooser for open and save, colour chooser.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TProgressWindow;
+
+/// Modal GTK dialogs: error message, file chooser for open and save, colour
+/// chooser, and the progress window of long saves.
 class TGtkDialogs final : public TDialogs {
 public:
+  /// HandleDrawingWindowEvents drains the drawing window's events (a frame
+  /// tick may not come while long work runs inside one).
+  explicit TGtkDialogs(std::function<void()> handleDrawingWindowEvents);
+  ~TGtkDialogs() override;
+
   /// A modal error message with one OK button.
   void ShowError(const std::string& text) override;
   /// A file chooser for an existing file.
@@ -14,4 +27,17 @@ public:
   std::optional<std::string> RunSaveDialog(const TFileDialogRequest& request) override;
   /// A colour chooser without alpha.
   std::optional<TColor> RunColorDialog(const std::string& title, TColor preset) override;
+  /// From about a second after the work began: the progress window, then
+  /// every waiting event of GTK and of the drawing window.
+  void ShowProgress(const std::string& text, double done) override;
+  /// Closes the progress window.
+  void EndProgress() override;
+
+private:
+  std::function<void()> handleDrawingWindowEvents_;
+  /// When the work that reports progress began; empty between works.
+  std::optional<std::chrono::steady_clock::time_point> progressStart_;
+  std::unique_ptr<TProgressWindow> progressWindow_;
+  /// True while ShowProgress handles events (it does not do so twice over).
+  bool handlingEvents_ = false;
 };

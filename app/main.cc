@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   // Set up: dialogs and the exports that draw with OpenGL, then the main
   // window (its creation does the whole start-up), then the two hidden
   // dialogs.
-  TGtkDialogs dialogs;
+  TGtkDialogs dialogs(ProcessSDLEvents);
   SetDialogs(&dialogs);
   RegisterViewExports({ExportPNG, ExportSVG});
   TForm1 form1(params);

@@ -27,9 +27,22 @@ TFileFailure ExceptionFailure(const std::string& fileName, const std::exception&
 /// be written.
 using TStreamWriter = std::function<bool(std::FILE* out)>;
 
+/// The progress text of a long save: "Datei "<name>" wird geschrieben …".
+std::string WritingText(const std::string& fileName);
+
 /// Writes FileName atomically with Write (the file is replaced only when it
 /// was written whole) and shows the write-error dialog, with the failed call
 /// on stderr, when the file cannot be created, Write fails, the file cannot
 /// be put in place, or memory runs out. Returns true when the file was
 /// written.
 bool WriteFileOrShowError(const std::string& fileName, const TStreamWriter& write);
+
+/// As WriteFileOrShowError, for writers that use no window and no OpenGL:
+/// Write and putting the file in place run on a helper thread, while the
+/// calling (main) thread reports progress and so keeps the windows
+/// answering. Idle is held false meanwhile, so that no drag step, load or
+/// computation changes what Write reads; it is given back, and a frame asked
+/// for, before a failure is shown. When Idle is already false (other work
+/// holds the surface), or no thread can be made, Write runs on the calling
+/// thread.
+bool WriteFileInBackgroundOrShowError(const std::string& fileName, const TStreamWriter& write);

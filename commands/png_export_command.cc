@@ -3,22 +3,27 @@
 #include "commands/file_error_dialogs.h"
 #include "commands/surface_hand_over.h"
 #include "formats/png_export.h"
+#include "platform/dialogs.h"
 #include "scene/state.h"
 #include "view/draw_gl.h"
 
 #include <GL/gl.h>
 #include <SDL/SDL.h>
 
+#include <chrono>
 #include <exception>
-#include <vector>
+#include <optional>
 
 namespace {
+
+/// How long the main thread waits for the encoder before it reports
+/// progress (and so handles the windows' events) again.
+constexpr std::chrono::milliseconds kEncoderWait{20};
 
 /// Draws tile (tx, ty) of an s x s tiling into the back buffer, reads it
 /// back into Tile (pack alignment 4, rows of TileRowStride(W) bytes, bottom
 /// row first, blue-green-red) and shows it.
-void RenderTile(int32_t w, int32_t h, int32_t s, int32_t tx, int32_t ty,
-                std::vector<uint8_t>& tile) {
+void RenderTile(int32_t w, int32_t h, int32_t s, int32_t tx, int32_t ty, uint8_t* tile) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   const TFrustumBounds f = PNGTileFrustum(w, h, s, tx, ty);
@@ -35,32 +40,44 @@ void RenderTile(int32_t w, int32_t h, int32_t s, int32_t tx, int32_t ty,
 
   // Read before the swap: the back buffer holds the tile.
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, w, h, GL_BGR, GL_UNSIGNED_BYTE, tile.data());
+  glReadPixels(0, 0, w, h, GL_BGR, GL_UNSIGNED_BYTE, tile);
   SDL_GL_SwapBuffers();
 }
 
-/// Renders and writes the whole picture; false on any failure.
-bool RenderAndWrite(std::FILE* out, int32_t w, int32_t h, int32_t s) {
-  std::vector<uint8_t> tile(TileRowStride(w) * static_cast<std::size_t>(h));
-  TPNGStripImage strip(w, h, s);
-  if (!strip.Ok()) return false;
-  TPNGRowWriter writer(out, static_cast<uint32_t>(w) * s, static_cast<uint32_t>(h) * s);
-  if (!writer.Ok()) return false;
-
-  // The top tile row first: PNG rows run from the top of the image down.
+/// Renders the picture strip by strip (the top tile row first: PNG rows run
+/// from the top of the image down) into the encoder's buffers while the
+/// encoder compresses the strip before; false on any failure. Reports the
+/// share of tiles drawn after every tile and while it waits for the
+/// encoder, so the windows keep answering.
+bool RenderAndWrite(std::FILE* out, int32_t w, int32_t h, int32_t s, const std::string& text) {
+  TPNGStripEncoder encoder(out, w, h, s);
+  const std::size_t tileBytes = TileRowStride(w) * static_cast<std::size_t>(h);
+  const double tiles = static_cast<double>(s) * s;
+  double drawn = 0;
+  TProgressScope progress;
   for (int32_t ty = s - 1; ty >= 0; --ty) {
-    for (int32_t tx = 0; tx < s; ++tx) {
-      RenderTile(w, h, s, tx, ty, tile);
-      strip.CopyTile(tile.data(), tx);
+    uint8_t* strip = nullptr;
+    while (!strip) {
+      if (!encoder.Ok()) return false;
+      strip = encoder.FreeStrip(kEncoderWait);
+      if (!strip) Dialogs().ShowProgress(text, drawn / tiles);
     }
-    if (!strip.WriteStrip(writer)) return false;
+    for (int32_t tx = 0; tx < s; ++tx) {
+      RenderTile(w, h, s, tx, ty, strip + tx * tileBytes);
+      Dialogs().ShowProgress(text, ++drawn / tiles);
+    }
+    encoder.Submit();
   }
-  return writer.Finish();
+  while (true) {
+    const std::optional<bool> written = encoder.Finish(kEncoderWait);
+    if (written) return *written;
+    Dialogs().ShowProgress(text, 1.0);
+  }
 }
 
 }  // namespace
 
-bool WritePNGImage(std::FILE* out) {
+bool WritePNGImage(std::FILE* out, const std::string& progressText) {
   const std::optional<TSurfaceHold> surface = TakeSurfaceForExport();
   if (!surface) {
     // Polygons and PolygonTree belong to running work: draw nothing.
@@ -74,7 +91,7 @@ bool WritePNGImage(std::FILE* out) {
 
   bool ok = false;
   try {
-    ok = RenderAndWrite(out, w, h, s);
+    ok = RenderAndWrite(out, w, h, s, progressText);
   } catch (const std::exception&) {  // no memory for a buffer
     ok = false;
   }
@@ -89,6 +106,8 @@ bool WritePNGImage(std::FILE* out) {
 void ExportPNG(const std::string& fileName) {
   // A frame is due whatever happens, also while a write-error dialog shows.
   RequestFrame();
-  WriteFileOrShowError(fileName, WritePNGImage);
+  WriteFileOrShowError(fileName, [&fileName](std::FILE* out) {
+    return WritePNGImage(out, WritingText(fileName));
+  });
   RequestFrame();
 }

@@ -8,7 +8,8 @@
 #include <utility>
 
 void ExportTXT(const std::string& fileName) {
-  WriteFileOrShowError(fileName, [](std::FILE* out) { return WritePolygonText(out, Polygons); });
+  WriteFileInBackgroundOrShowError(fileName,
+                                   [](std::FILE* out) { return WritePolygonText(out, Polygons); });
 }
 
 void LoadTXT(const std::string& fileName, const TEditLineSetter& setEditLine) {

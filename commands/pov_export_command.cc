@@ -6,6 +6,6 @@
 
 void ExportPOV(const std::string& fileName) {
   const TPOVScene scene{Zoom, BackgroundColor, Opacity};
-  WriteFileOrShowError(fileName,
-                       [&scene](std::FILE* out) { return WritePOVScene(out, scene, Polygons); });
+  WriteFileInBackgroundOrShowError(fileName,
+                                   [&scene](std::FILE* out) { return WritePOVScene(out, scene, Polygons); });
 }

@@ -10,7 +10,7 @@
 #include <iterator>
 
 void SaveSurfaceFile(const std::string& fileName) {
-  WriteFileOrShowError(fileName, [](std::FILE* out) {
+  WriteFileInBackgroundOrShowError(fileName, [](std::FILE* out) {
     const std::string bytes =
         EncodeSurfaceFile(CurrentPolynomial, MaxX, MaxY, MaxZ, ViewRotation, Polygons);
     return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();

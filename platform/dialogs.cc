@@ -22,3 +22,5 @@ TDialogs* current = &console;
 
 TDialogs& Dialogs() { return *current; }
 void SetDialogs(TDialogs* d) { current = d ? d : &console; }
+
+TProgressScope::~TProgressScope() { Dialogs().EndProgress(); }

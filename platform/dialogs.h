@@ -33,6 +33,23 @@ public:
   virtual std::optional<std::string> RunSaveDialog(const TFileDialogRequest& request) = 0;
   /// The chosen colour, or nothing when cancelled.
   virtual std::optional<TColor> RunColorDialog(const std::string& title, TColor preset) = 0;
+  /// Long main-thread work (an export, a save) says how far it is: Done
+  /// from 0 to 1, or below 0 while that is not known. Once the work has run
+  /// about a second, the call shows Text with a progress bar and handles the
+  /// windows' waiting events, so that they keep answering while input to
+  /// the main window waits. The default does nothing.
+  virtual void ShowProgress(const std::string& /*text*/, double /*done*/) {}
+  /// The work that showed progress has ended. The default does nothing.
+  virtual void EndProgress() {}
+};
+
+/// Ends the progress display of the work in scope, however it ends.
+class TProgressScope {
+public:
+  TProgressScope() = default;
+  ~TProgressScope();
+  TProgressScope(const TProgressScope&) = delete;
+  TProgressScope& operator=(const TProgressScope&) = delete;
 };
 
 /// The dialogs in use; a silent default until the program installs its own.

@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 
 #include <deque>
+#include <functional>
 
 class TFakeDialogs final : public TDialogs {
 public:
@@ -13,6 +14,11 @@ public:
   std::vector<std::pair<std::string, TColor>> ColorRequests;
   std::deque<std::optional<std::string>> OpenAnswers, SaveAnswers;
   std::deque<std::optional<TColor>> ColorAnswers;
+  /// Every progress report (text, share done), and how often progress ended.
+  std::vector<std::pair<std::string, double>> Progress;
+  int ProgressEnds = 0;
+  /// Runs at every progress report, as the program's events would.
+  std::function<void()> OnProgress;
 
   void ShowError(const std::string& text) override { Errors.push_back(text); }
   std::optional<std::string> RunOpenDialog(const TFileDialogRequest& r) override {
@@ -27,6 +33,12 @@ public:
     ColorRequests.emplace_back(title, preset);
     return Next(ColorAnswers);
   }
+
+  void ShowProgress(const std::string& text, double done) override {
+    Progress.emplace_back(text, done);
+    if (OnProgress) OnProgress();
+  }
+  void EndProgress() override { ++ProgressEnds; }
 
 private:
   template <class T>

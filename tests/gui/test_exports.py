@@ -11,6 +11,7 @@ import harness
 
 POLYNOMIAL = "-pmax{0,x,y,z}"
 PNG_DIALOG = "PNG-Einstellungen ändern"
+PROGRESS_WINDOW = "Speichern"
 
 
 def decode(path, size=None):
@@ -21,6 +22,13 @@ def decode(path, size=None):
     argv += ["-depth", "8", "ppm:-"]
     out = subprocess.run(argv, stdout=subprocess.PIPE, check=True, timeout=120).stdout
     return harness._parse_ppm(out, 0, 0)
+
+
+def png_size(path):
+    """(width, height) from a PNG file's header."""
+    with open(path, "rb") as f:
+        head = f.read(24)
+    return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
 
 
 def max_channel_difference(a, b):
@@ -130,6 +138,39 @@ class ExportTest(harness.TestCase):
         corner = small_png.crop(0, 650 - 216, 300, 216)
         self.assertGreater(surface_agreement(tile_shrunk, corner), 0.97)
         self.assertGreater(tile.count(harness.is_surface_colour), 1000)
+
+    def test_long_export_keeps_the_windows_answering(self):
+        session = self.start_with_surface()
+        self.set_png_factor(session, 40)
+        path = self.path("factor40.png")
+        session.choose_file(1, harness.SAVE_DIALOG, path)
+        # After about a second the progress window shows; until the file is
+        # in place both windows answer the window manager's pings, and the
+        # progress bar grows.
+        progress = session.find_window(PROGRESS_WINDOW, timeout=120)
+        answered, bars = 0, []
+        while not os.path.exists(path):
+            session.ping(session.main_window)
+            session.ping(session.drawing_window)
+            answered += 1
+            try:
+                shot = session.window_screenshot(progress)
+            except harness.HarnessError:  # the window has just gone
+                continue
+            if not bars or shot.difference(bars[-1]) > 0:
+                bars.append(shot)
+        self.assertGreaterEqual(answered, 3)
+        self.assertGreaterEqual(len(bars), 2, "the progress bar did not move")
+        bars[0].save("progress-first")
+        bars[-1].save("progress-last")
+        harness.wait_until(lambda: not session.windows(PROGRESS_WINDOW), 30,
+                           what="progress window closed")
+        check = subprocess.run(["pngcheck", path], stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT)
+        self.assertEqual(check.returncode, 0, check.stdout.decode())
+        self.assertEqual(png_size(path), (36000, 26000))
+        # The drawing window shows the normal view again.
+        session.stable_drawing()
 
     # -- SVG and POV-Ray ---------------------------------------------------
 

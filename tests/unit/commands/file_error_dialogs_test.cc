@@ -3,10 +3,15 @@
 #include "tests/unit/formats/file_test_support.h"
 #include "tests/unit/commands/command_test.h"
 
+#include "scene/state.h"
+
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <new>
 #include <optional>
+#include <thread>
+#include <tuple>
 
 namespace {
 
@@ -41,11 +46,17 @@ struct TWriteCase {
 
 void PrintTo(const TWriteCase& c, std::ostream* os) { *os << c.Name; }
 
-class WriteFileOrShowErrorCase : public CommandTest,
-                                 public testing::WithParamInterface<TWriteCase> {};
+/// The two ways of writing a file: on the calling thread, or on a helper
+/// while the calling thread reports progress.
+using TWriteFunction = bool (*)(const std::string&, const TStreamWriter&);
+
+class WriteFileOrShowErrorCase
+    : public CommandTest,
+      public testing::WithParamInterface<std::tuple<TWriteCase, TWriteFunction>> {};
 
 TEST_P(WriteFileOrShowErrorCase, ReplacesTheFileWholeOrShowsTheWriteError) {
-  const TWriteCase& c = GetParam();
+  const TWriteCase& c = std::get<0>(GetParam());
+  const TWriteFunction writeFile = std::get<1>(GetParam());
   const std::string name = dir_.File(c.InMissingFolder ? "fehlt/neu.txt" : "alt.txt");
   if (!c.InMissingFolder) WriteBytes(name, "alt");
   int calls = 0;
@@ -56,7 +67,7 @@ TEST_P(WriteFileOrShowErrorCase, ReplacesTheFileWholeOrShowsTheWriteError) {
     // write fails with EFBIG, also for root.
     std::optional<TFileSizeLimit> limit;
     if (c.End == TWriterEnd::HitsTheSizeLimit) limit.emplace(1000);
-    ok = WriteFileOrShowError(name, [&](std::FILE* out) -> bool {
+    ok = writeFile(name, [&](std::FILE* out) -> bool {
       ++calls;
       std::fputs("neu", out);
       if (c.End == TWriterEnd::HitsTheSizeLimit) std::fputs(std::string(2000, ' ').c_str(), out);
@@ -89,7 +100,7 @@ TEST_P(WriteFileOrShowErrorCase, ReplacesTheFileWholeOrShowsTheWriteError) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, WriteFileOrShowErrorCase, testing::Values(
+INSTANTIATE_TEST_SUITE_P(Ends, WriteFileOrShowErrorCase, testing::Combine(testing::Values(
     TWriteCase{"Written", TWriterEnd::Writes, false, true, ""},
     TWriteCase{"WriterFails", TWriterEnd::Fails, false, false,
                "Kalvendor: {}: der Inhalt konnte nicht erzeugt werden\n"},
@@ -98,6 +109,54 @@ INSTANTIATE_TEST_SUITE_P(Ends, WriteFileOrShowErrorCase, testing::Values(
     TWriteCase{"SizeLimit", TWriterEnd::HitsTheSizeLimit, false, false,
                "Kalvendor: write({}): File too large\n"},
     TWriteCase{"FolderMissing", TWriterEnd::Writes, true, false, ""}),
-    [](const testing::TestParamInfo<TWriteCase>& info) { return std::string(info.param.Name); });
+    testing::Values(&WriteFileOrShowError, &WriteFileInBackgroundOrShowError)),
+    [](const testing::TestParamInfo<std::tuple<TWriteCase, TWriteFunction>>& info) {
+      return std::string(std::get<0>(info.param).Name) +
+             (std::get<1>(info.param) == &WriteFileOrShowError ? "" : "OnHelper");
+    });
+
+using WriteFileInBackground = CommandTest;
+
+TEST_F(WriteFileInBackground, TheCallerReportsProgressWithIdleHeldWhileTheHelperWrites) {
+  const std::string name = dir_.File("lang.kvd");
+  // The writer ends only after the calling thread has reported progress
+  // three times: the windows' events are handled while it runs.
+  std::atomic<int> reports{0};
+  std::atomic<bool> idleWhileReporting{false};
+  fake_.OnProgress = [&] {
+    if (Idle.load(std::memory_order_acquire)) idleWhileReporting = true;
+    ++reports;
+  };
+  std::thread::id writerThread;
+  const bool ok = WriteFileInBackgroundOrShowError(name, [&](std::FILE* out) {
+    writerThread = std::this_thread::get_id();
+    while (reports.load() < 3) std::this_thread::yield();
+    return std::fputs("neu", out) >= 0;
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_NE(writerThread, std::this_thread::get_id());
+  EXPECT_GE(reports.load(), 3);
+  EXPECT_FALSE(idleWhileReporting.load()) << "a drag or load could change what is written";
+  ASSERT_FALSE(fake_.Progress.empty());
+  EXPECT_EQ(fake_.Progress.front().first, "Datei \"" + name + "\" wird geschrieben …");
+  EXPECT_EQ(fake_.ProgressEnds, 1);
+  EXPECT_TRUE(Idle.load());
+  EXPECT_TRUE(NeedsRedraw.load());
+  EXPECT_EQ(ReadBytes(name), "neu");
+}
+
+TEST_F(WriteFileInBackground, WhileOtherWorkHoldsTheSurfaceItWritesOnTheCallingThread) {
+  const std::string name = dir_.File("neu.txt");
+  Idle.store(false);
+  std::thread::id writerThread;
+  EXPECT_TRUE(WriteFileInBackgroundOrShowError(name, [&](std::FILE* out) {
+    writerThread = std::this_thread::get_id();
+    return std::fputs("neu", out) >= 0;
+  }));
+  EXPECT_EQ(writerThread, std::this_thread::get_id());
+  EXPECT_FALSE(Idle.load()) << "the other work gives Idle back";
+  EXPECT_EQ(ReadBytes(name), "neu");
+  Idle.store(true);
+}
 
 }  // namespace

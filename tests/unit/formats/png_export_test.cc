@@ -1,6 +1,7 @@
 #include "formats/png_export.h"
 
 #include "tests/unit/formats/export_test_streams.h"
+#include "tests/unit/formats/png_test_support.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -72,20 +74,6 @@ TEST(PngTileRowStrideTest, ThreeBytesAPixelRoundedUpToFour) {
 }
 
 /// A read-back tile of W x H with pixel (x, y) (y from the bottom) as
-/// blue = x, green = y, red = Tag, and 0xEE in every fill byte.
-std::vector<uint8_t> Tile(int w, int h, uint8_t tag) {
-  const std::size_t stride = TileRowStride(w);
-  std::vector<uint8_t> tile(stride * h, 0xEE);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint8_t* p = tile.data() + y * stride + x * 3;
-      p[0] = static_cast<uint8_t>(x);
-      p[1] = static_cast<uint8_t>(y);
-      p[2] = tag;
-    }
-  return tile;
-}
-
 TEST(PngCopyTileTest, FlipsRowsSwapsChannelsAndSkipsFillBytes) {
   for (int w : {3, 4, 5, 7}) {  // fill bytes 3, 0, 1, 3
     const int h = 4, s = 3, tx = 1;
@@ -106,55 +94,60 @@ TEST(PngCopyTileTest, FlipsRowsSwapsChannelsAndSkipsFillBytes) {
   }
 }
 
-/// Decodes a PNG from memory into 8-bit RGB rows; false when it is invalid.
-bool DecodePNG(const std::string& data, uint32_t& w, uint32_t& h, std::vector<uint8_t>& rgb) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return false;
-  image.format = PNG_FORMAT_RGB;
-  w = image.width;
-  h = image.height;
-  rgb.assign(PNG_IMAGE_SIZE(image), 0);
-  const bool ok = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  return ok;
+TEST(PngStripEncoderTest, StripsFromTheTopComposeTheEnlargedPicture) {
+  // Width 5: one fill byte per tile row; five strips: the two buffers are
+  // used again and again.
+  for (const auto& [w, h, s] : {std::tuple{5, 3, 3}, std::tuple{4, 2, 5}, std::tuple{7, 1, 1}}) {
+    uint32_t pw = 0, ph = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(DecodePNG(EncodeTaggedPicture(w, h, s), pw, ph, rgb)) << w << " " << s;
+    ASSERT_EQ(pw, uint32_t(w * s));
+    ASSERT_EQ(ph, uint32_t(h * s));
+    for (int row = 0; row < h * s; ++row)
+      for (int col = 0; col < w * s; ++col) {
+        const uint8_t* p = rgb.data() + (row * w * s + col) * 3;
+        // Tile row 0 fills the bottom strip of the picture.
+        const int ty = s - 1 - row / h, tx = col / w;
+        EXPECT_EQ(p[0], ty * 10 + tx) << row << " " << col;
+        EXPECT_EQ(p[1], h - 1 - row % h) << row << " " << col;
+        EXPECT_EQ(p[2], col % w) << row << " " << col;
+      }
+  }
 }
 
-TEST(PngStripImageTest, StripsFromTheTopComposeTheEnlargedPicture) {
-  const int w = 5, h = 3, s = 3;  // width 5: one fill byte per tile row
-  TMemoryFile out;
-  {
-    TPNGRowWriter writer(out.Get(), w * s, h * s);
-    TPNGStripImage strip(w, h, s);
-    ASSERT_TRUE(strip.Ok());
-    for (int ty = s - 1; ty >= 0; --ty) {
-      for (int tx = 0; tx < s; ++tx) strip.CopyTile(Tile(w, h, ty * 10 + tx).data(), tx);
-      ASSERT_TRUE(strip.WriteStrip(writer));
+TEST(PngStripEncoderTest, AFailingFileStopsTheEncoderAndTheCaller) {
+  for (std::size_t limit : {0, 40, 200}) {
+    TFailingFile out(limit);
+    TPNGStripEncoder encoder(out.Get(), 64, 32, 4);
+    bool failed = !encoder.Ok();
+    for (int strip = 0; strip < 4 && !failed; ++strip) {
+      uint8_t* buffer = nullptr;
+      while (!buffer && encoder.Ok()) buffer = encoder.FreeStrip(std::chrono::milliseconds(10));
+      if (!buffer) {
+        failed = true;
+        break;
+      }
+      // Noise, so that the image is larger than the file's limit.
+      uint32_t noise = 12345u + strip;
+      for (std::size_t i = 0; i < RawStripBytes(64, 32, 4); ++i) {
+        noise = noise * 1103515245u + 12345u;
+        buffer[i] = static_cast<uint8_t>(noise >> 24);
+      }
+      encoder.Submit();
     }
-    ASSERT_TRUE(writer.Finish());
+    std::optional<bool> done;
+    while (!failed && !done) done = encoder.Finish(std::chrono::milliseconds(10));
+    EXPECT_TRUE(failed || !*done) << limit;
+    EXPECT_FALSE(encoder.Ok()) << limit;
+    EXPECT_EQ(encoder.FreeStrip(std::chrono::milliseconds(0)), nullptr) << limit;
   }
-  uint32_t pw = 0, ph = 0;
-  std::vector<uint8_t> rgb;
-  ASSERT_TRUE(DecodePNG(out.Text(), pw, ph, rgb));
-  ASSERT_EQ(pw, uint32_t(w * s));
-  ASSERT_EQ(ph, uint32_t(h * s));
-  for (int row = 0; row < h * s; ++row)
-    for (int col = 0; col < w * s; ++col) {
-      const uint8_t* p = rgb.data() + (row * w * s + col) * 3;
-      // Tile row 0 fills the bottom strip of the picture.
-      const int ty = s - 1 - row / h, tx = col / w;
-      EXPECT_EQ(p[0], ty * 10 + tx) << row << " " << col;
-      EXPECT_EQ(p[1], h - 1 - row % h) << row << " " << col;
-      EXPECT_EQ(p[2], col % w) << row << " " << col;
-    }
 }
 
 TEST(PngRowWriterTest, FailingStreamMakesTheWriterFail) {
   const std::vector<uint8_t> row(12, 7);
   for (std::size_t limit : {0, 20, 60}) {
     TFailingFile out(limit);
-    TPNGRowWriter writer(out.Get(), 4, 2);
+    TPNGRowWriter writer(out.Get(), 4, 2, kPNGExportCompression);
     EXPECT_FALSE(writer.Ok() && writer.WriteRow(row.data()) && writer.WriteRow(row.data()) &&
                  writer.Finish())
         << limit;
@@ -166,7 +159,7 @@ TEST(PngRowWriterTest, FailingStreamMakesTheWriterFail) {
 
 TEST(PngRowWriterTest, TooFewRowsIsNoImage) {
   TMemoryFile out;
-  TPNGRowWriter writer(out.Get(), 4, 2);
+  TPNGRowWriter writer(out.Get(), 4, 2, kPNGExportCompression);
   const std::vector<uint8_t> row(12, 7);
   ASSERT_TRUE(writer.WriteRow(row.data()));
   EXPECT_FALSE(writer.Finish());
