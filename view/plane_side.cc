@@ -7,10 +7,9 @@
 TNodePlane NodePlaneOf(const TPolygon& b) {
   TNodePlane plane;
   plane.Origin = b.Vertices[0];
-  plane.Normal = b.Normal;
-  plane.Sign = b.Normal.Z >= 0 ? 1.0 : -1.0;
+  plane.Facing = FacingNormal(b);
   const double slack = kRoundingSlack * std::numeric_limits<double>::epsilon();
-  plane.RoundingPerSize = slack * VertexSize(b.Normal);
+  plane.DistanceRoundingPerCoordinate = slack * VertexSize(b.Normal);
   plane.OriginSize = VertexSize(plane.Origin);
   if (b.Vertices.size() >= 3) {
     // (V2 - V1) x (V0 - V1): the rounding of its products and of the
@@ -21,7 +20,7 @@ TNodePlane NodePlaneOf(const TPolygon& b) {
     const double a = VertexSize({v2.X - v1.X, v2.Y - v1.Y, v2.Z - v1.Z});
     const double c = VertexSize({v0.X - v1.X, v0.Y - v1.Y, v0.Z - v1.Z});
     const double size = std::max({VertexSize(v0), VertexSize(v1), VertexSize(v2)});
-    plane.RoundingPerOffset = slack * (a * c + size * (a + c));
+    plane.NormalRoundingPerOffset = slack * (a * c + size * (a + c));
   }
   return plane;
 }
@@ -29,8 +28,8 @@ TNodePlane NodePlaneOf(const TPolygon& b) {
 double RoundingDistance(const TNodePlane& plane, const TVertex& v) {
   const TVertex& o = plane.Origin;
   const TVertex offset{v.X - o.X, v.Y - o.Y, v.Z - o.Z};
-  return plane.RoundingPerSize * std::max(VertexSize(v), plane.OriginSize) +
-         plane.RoundingPerOffset * VertexSize(offset);
+  return plane.DistanceRoundingPerCoordinate * std::max(VertexSize(v), plane.OriginSize) +
+         plane.NormalRoundingPerOffset * VertexSize(offset);
 }
 
 double SideTolerance(const TNodePlane& plane, const TVertex& v) {

@@ -25,17 +25,20 @@ inline constexpr double kRoundingSlack = 256;
 /// The plane through a node polygon's first vertex with its stored normal.
 struct TNodePlane {
   TVertex Origin;
-  TVertex Normal;
-  /// 1 when Normal.Z >= 0, else -1: Sign * Normal points to the viewer (+z).
-  double Sign = 1;
-  /// kRoundingSlack unit roundoffs times the largest normal component: the
-  /// rounding distance per unit of coordinate size.
-  double RoundingPerSize = 0;
+  /// The stored normal turned toward the viewer: the normal itself when its
+  /// z is at least 0, else its negation (exact, so distances with it are
+  /// the same bits as with the normal times the sign).
+  TVertex Facing;
+  /// kRoundingSlack unit roundoffs times the largest normal component: how
+  /// far rounding can put a point in the plane from it, per unit of the
+  /// size of its coordinates.
+  double DistanceRoundingPerCoordinate = 0;
   /// kRoundingSlack times the rounding of the normal itself, when it is
-  /// formed from the first three vertices (as a turn does): the rounding
-  /// distance per unit of distance from the origin. Where those vertices lie
-  /// almost on one line, the normal's direction is known only to this.
-  double RoundingPerOffset = 0;
+  /// formed from the first three vertices (as a turn does): how far the
+  /// normal's rounding can put a point in the plane from it, per unit of
+  /// its distance from the origin. Where those vertices lie almost on one
+  /// line, the normal's direction is known only to this.
+  double NormalRoundingPerOffset = 0;
   /// The size of Origin's coordinates.
   double OriginSize = 0;
 };
@@ -48,19 +51,30 @@ inline double VertexSize(const TVertex& v) {
   return std::max({std::fabs(v.X), std::fabs(v.Y), std::fabs(v.Z)});
 }
 
+/// The signed distance of V from the plane through Origin with the normal
+/// Facing, times the length of Facing. The side tests of the ordering tree
+/// run it for every vertex at every node on the way down, hence inline.
+inline double FacingDistance(const TVertex& origin, const TVertex& facing, const TVertex& v) {
+  return (v.X - origin.X) * facing.X + (v.Y - origin.Y) * facing.Y + (v.Z - origin.Z) * facing.Z;
+}
+
 /// The signed distance of V from the plane, times the length of its normal,
-/// positive on the viewer's side. (Inline: the tree build runs it for every
-/// vertex at every node on its way.)
+/// positive on the viewer's side.
 inline double PlaneDistance(const TNodePlane& plane, const TVertex& v) {
-  const TVertex& b0 = plane.Origin;
-  const TVertex& nb = plane.Normal;
-  const double s = plane.Sign;
-  return (v.X - b0.X) * s * nb.X + (v.Y - b0.Y) * s * nb.Y + (v.Z - b0.Z) * s * nb.Z;
+  return FacingDistance(plane.Origin, plane.Facing, v);
+}
+
+/// B's normal turned toward the viewer (+z); a normal with z = 0 is used
+/// as it is.
+inline TVertex FacingNormal(const TPolygon& b) {
+  const TVertex& n = b.Normal;
+  return n.Z >= 0 ? n : TVertex{-n.X, -n.Y, -n.Z};
 }
 
 /// The largest |PlaneDistance| that rounding alone gives V when it lies in
-/// the plane: RoundingPerSize times the size of V's or the origin's
-/// coordinates, whichever is larger, plus RoundingPerOffset times the size
+/// the plane: DistanceRoundingPerCoordinate times the size of V's or the
+/// origin's coordinates, whichever is larger, plus NormalRoundingPerOffset
+/// times the size
 /// of V - Origin. It depends on V alone, not on the polygon V belongs to, so
 /// a cut does not change how its vertices count.
 double RoundingDistance(const TNodePlane& plane, const TVertex& v);
@@ -74,8 +88,9 @@ double SideTolerance(const TNodePlane& plane, const TVertex& v);
 /// is at least its counterpart in RoundingDistance: the offset's coordinates
 /// are at most Size + OriginSize, and rounding is monotone.
 inline double SideToleranceBound(const TNodePlane& plane, double size) {
-  const double rounding = plane.RoundingPerSize * std::max(size, plane.OriginSize) +
-                          plane.RoundingPerOffset * (size + plane.OriginSize);
+  const double rounding =
+      plane.DistanceRoundingPerCoordinate * std::max(size, plane.OriginSize) +
+      plane.NormalRoundingPerOffset * (size + plane.OriginSize);
   return rounding > kSideTolerance ? rounding : kSideTolerance;
 }
 

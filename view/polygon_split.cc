@@ -75,11 +75,10 @@ bool BelowRounding(const TVertexList& v) {
 TVertex EdgeCrossing(const TVertex& a, const TVertex& b, const TNodePlane& plane) {
   auto distance = [&plane](const TVertex& v) {
     const TVertex& o = plane.Origin;
-    const TVertex& n = plane.Normal;
-    const long double s = plane.Sign;
-    return (static_cast<long double>(v.X) - o.X) * s * n.X +
-           (static_cast<long double>(v.Y) - o.Y) * s * n.Y +
-           (static_cast<long double>(v.Z) - o.Z) * s * n.Z;
+    const TVertex& n = plane.Facing;
+    return (static_cast<long double>(v.X) - o.X) * n.X +
+           (static_cast<long double>(v.Y) - o.Y) * n.Y +
+           (static_cast<long double>(v.Z) - o.Z) * n.Z;
   };
   const long double da = distance(a), db = distance(b);
   const long double t = da / (da - db);
@@ -261,14 +260,18 @@ int32_t SplitPolygon(TPolygonList& polygons, int32_t i, const TPolygon& b,
   // Where rounding stays below the fixed tolerances for every vertex, the
   // line cut tells on the plane from off it; elsewhere only the vertex sides
   // can.
-  const TNodePlane plane = NodePlaneOf(b);
-  const bool roundingReachesTolerance =
-      tolerance == TPlaneTolerance::RoundingAware &&
-      std::any_of(v.begin(), v.end(),
-                  [&](const TVertex& p) { return RoundingDistance(plane, p) > kSideTolerance; });
   TCut cut;
-  const int32_t result =
-      roundingReachesTolerance ? CutAtVertexSides(v, plane, cut) : CutAlongLine(v, b0, nb, cut);
+  int32_t result = kSplitNoCut;
+  if (tolerance == TPlaneTolerance::RoundingAware) {
+    const TNodePlane plane = NodePlaneOf(b);
+    const bool roundingReachesTolerance = std::any_of(v.begin(), v.end(), [&](const TVertex& p) {
+      return RoundingDistance(plane, p) > kSideTolerance;
+    });
+    result = roundingReachesTolerance ? CutAtVertexSides(v, plane, cut)
+                                      : CutAlongLine(v, b0, nb, cut);
+  } else {
+    result = CutAlongLine(v, b0, nb, cut);
+  }
   if (result != kSplitMade) return result;
   // A part that is the polygon itself would be cut the same way on every
   // later pass, without end.

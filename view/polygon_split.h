@@ -75,5 +75,4 @@ enum class TPlaneTolerance {
 /// polygons[i]'s former vertex list instead of freeing it (for a build that
 /// may have to undo its cuts, without copying every list it might cut).
 int32_t SplitPolygon(TPolygonList& polygons, int32_t i, const TPolygon& b,
-                     TPlaneTolerance tolerance = TPlaneTolerance::RoundingAware,
-                     TVertexList* replaced = nullptr);
+                     TPlaneTolerance tolerance, TVertexList* replaced = nullptr);

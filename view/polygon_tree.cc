@@ -24,24 +24,31 @@ struct TSidesAllowed {
   bool BehindAllowed = true;  // no vertex farther than the tolerance in front
 };
 
-/// Scans A's vertices against a node plane; Size is VerticesSize of A.
-TSidesAllowed ScanSides(const TPolygon& a, double size, const TNodePlane& plane,
-                        TPlaneTolerance tolerance) {
-  const double bound = tolerance == TPlaneTolerance::Fixed ? kSideTolerance
-                                                            : SideToleranceBound(plane, size);
-  TSidesAllowed sides;
-  if (bound == kSideTolerance) {
-    // Rounding stays below the fixed tolerance for every vertex: the plain
-    // test, as SideOf would decide it.
-    for (const TVertex& v : a.Vertices) {
-      const double d = PlaneDistance(plane, v);
-      if (d < -kSideTolerance) sides.FrontAllowed = false;
-      if (d > kSideTolerance) sides.BehindAllowed = false;
-      if (!sides.FrontAllowed && !sides.BehindAllowed) break;
-    }
-    return sides;
+/// Scans A's vertices against the plane through Origin with the normal
+/// Facing, within the fixed tolerance. The loop that most of a build's time
+/// goes to: it keeps only the least and the greatest distance, without a
+/// branch that depends on the data, and scans every vertex, as the work
+/// counts them. A distance that is not a number leaves both alone, as it
+/// fails both tolerance tests.
+TSidesAllowed FixedSides(const TVertexList& a, const TVertex& origin, const TVertex& facing) {
+  double least = 0, greatest = 0;
+  for (const TVertex& v : a) {
+    const double d = FacingDistance(origin, facing, v);
+    least = d < least ? d : least;
+    greatest = d > greatest ? d : greatest;
   }
-  for (const TVertex& v : a.Vertices) {
+  return {!(least < -kSideTolerance), !(greatest > kSideTolerance)};
+}
+
+/// Scans A's vertices against a node plane with the rounding-aware
+/// tolerances; Size is VerticesSize of A.
+TSidesAllowed RoundingAwareSides(const TVertexList& a, double size, const TNodePlane& plane) {
+  const double bound = SideToleranceBound(plane, size);
+  // Rounding stays below the fixed tolerance for every vertex: the plain
+  // test, as SideOf would decide it.
+  if (bound == kSideTolerance) return FixedSides(a, plane.Origin, plane.Facing);
+  TSidesAllowed sides;
+  for (const TVertex& v : a) {
     const int side = SideOf(plane, v, PlaneDistance(plane, v), bound);
     if (side < 0) sides.FrontAllowed = false;
     if (side > 0) sides.BehindAllowed = false;
@@ -50,21 +57,84 @@ TSidesAllowed ScanSides(const TPolygon& a, double size, const TNodePlane& plane,
   return sides;
 }
 
-/// The planes of a build's nodes, made once when the node is made: a node's
-/// polygon does not change once it is in the tree.
-class TNodePlanes {
+/// No node: an empty link of a TBuildNode.
+constexpr int32_t kNoNode = -1;
+
+/// A node of the tree while it is built: its polygon's plane as the fixed
+/// side test reads it and its subtrees as positions in the build's list of
+/// nodes. One cache line, and the nodes lie in the order they were made, so
+/// that a step down the tree reads one line; the tree's own nodes are made
+/// once the build is complete.
+struct TBuildNode {
+  TVertex Origin;  // the node polygon's first vertex
+  TVertex Facing;  // its normal turned toward the viewer
+  int32_t Index = 0;
+  int32_t Front = kNoNode;
+  int32_t Back = kNoNode;
+};
+
+/// What the rounding-aware side tests know of a node's plane beyond its
+/// TBuildNode.
+struct TPlaneRounding {
+  double DistanceRoundingPerCoordinate = 0;
+  double NormalRoundingPerOffset = 0;
+  double OriginSize = 0;
+};
+
+/// The nodes of one build pass, the first its root; with the rounding-aware
+/// tolerances also the rounding of their planes, position for position.
+class TBuildNodes {
  public:
-  /// Makes the plane of polygons[Index], a new node.
-  void Add(const TPolygonList& polygons, std::size_t index) {
-    if (Planes_.size() <= index) Planes_.resize(polygons.size());
-    Planes_[index] = NodePlaneOf(polygons[index]);
+  /// Room for Count nodes, with their rounding when Tolerance asks for it.
+  TBuildNodes(std::size_t count, TPlaneTolerance tolerance) : Tolerance_(tolerance) {
+    Nodes.reserve(count);
+    if (tolerance == TPlaneTolerance::RoundingAware) Rounding_.reserve(count);
   }
-  /// The plane of the node for polygon Index.
-  const TNodePlane& operator[](std::size_t index) const { return Planes_[index]; }
+  /// Makes the node of polygons[Index]; a node's polygon does not change
+  /// once it is in the tree. Returns its position.
+  int32_t Add(const TPolygonList& polygons, std::size_t index) {
+    const TPolygon& b = polygons[index];
+    TBuildNode node;
+    node.Origin = b.Vertices[0];
+    node.Facing = FacingNormal(b);
+    node.Index = static_cast<int32_t>(index);
+    if (Tolerance_ == TPlaneTolerance::RoundingAware) {
+      const TNodePlane plane = NodePlaneOf(b);
+      Rounding_.push_back({plane.DistanceRoundingPerCoordinate, plane.NormalRoundingPerOffset,
+                           plane.OriginSize});
+    }
+    Nodes.push_back(node);
+    return static_cast<int32_t>(Nodes.size() - 1);
+  }
+  /// The whole plane of the node at Position (rounding-aware passes only).
+  TNodePlane Plane(int32_t position) const {
+    const TBuildNode& node = Nodes[position];
+    const TPlaneRounding& r = Rounding_[position];
+    return {node.Origin, node.Facing, r.DistanceRoundingPerCoordinate, r.NormalRoundingPerOffset,
+            r.OriginSize};
+  }
+
+  std::vector<TBuildNode> Nodes;
 
  private:
-  std::vector<TNodePlane> Planes_;
+  TPlaneTolerance Tolerance_;
+  std::vector<TPlaneRounding> Rounding_;
 };
+
+/// The tree of a complete pass into the empty Root. Children are always
+/// made after their parents, so making the nodes from the last to the first
+/// finds every subtree made.
+void MakeTree(const std::vector<TBuildNode>& nodes, TPolygonTree& root) {
+  std::vector<TPolygonTree> made(nodes.size());
+  for (std::size_t k = nodes.size(); k-- > 0;) {
+    const TBuildNode& node = nodes[k];
+    made[k] = std::make_unique<TPolygonTreeContent>();
+    made[k]->Index = node.Index;
+    if (node.Front != kNoNode) made[k]->Front = std::move(made[node.Front]);
+    if (node.Back != kNoNode) made[k]->Back = std::move(made[node.Back]);
+  }
+  if (!made.empty()) root = std::move(made[0]);
+}
 
 /// The centroid of A's vertices (A has at least one).
 TVertex Centroid(const TPolygon& a) {
@@ -82,14 +152,6 @@ TVertex Centroid(const TPolygon& a) {
 /// that crosses it and may not be cut goes to that side).
 bool CentroidBehind(const TPolygon& a, const TNodePlane& plane) {
   return PlaneDistance(plane, Centroid(a)) < 0;
-}
-
-/// A new leaf for polygon Index, its plane made.
-TPolygonTree MakeNode(const TPolygonList& polygons, std::size_t index, TNodePlanes& planes) {
-  TPolygonTree node = std::make_unique<TPolygonTreeContent>();
-  node->Index = static_cast<int32_t>(index);
-  planes.Add(polygons, index);
-  return node;
 }
 
 /// What a cut counts for in side tests beyond its vertices: it makes two
@@ -155,46 +217,51 @@ enum class TInsert {
   OutOfWork,  // the side tests the build may make are spent
 };
 
-/// Inserts polygons[i] below Root, cutting it where it crosses a node plane
-/// if MayCut. Past the cut limit a rounding-aware build puts a crossing
-/// polygon whole on the side of its centroid; a fixed-tolerance build gives
-/// up instead.
-TInsert InsertPolygon(TPolygonList& polygons, std::size_t i, TPolygonTreeContent& root,
-                      TNodePlanes& planes, bool mayCut, TPlaneTolerance tolerance, TWork& work,
-                      TCutUndo& undo) {
+/// Inserts polygons[i] below the root (position 0) of Nodes, cutting it
+/// where it crosses a node plane if MayCut. Past the cut limit a
+/// rounding-aware build puts a crossing polygon whole on the side of its
+/// centroid; a fixed-tolerance build gives up instead.
+TInsert InsertPolygon(TPolygonList& polygons, std::size_t i, TBuildNodes& nodes, bool mayCut,
+                      TPlaneTolerance tolerance, TWork& work, TCutUndo& undo) {
   const std::size_t n = polygons[i].Vertices.size();
   if (!work.Spend(n)) return TInsert::OutOfWork;
-  const double size = VerticesSize(polygons[i].Vertices);
-  TPolygonTreeContent* cur = &root;
+  const bool fixed = tolerance == TPlaneTolerance::Fixed;
+  const double size = fixed ? 0 : VerticesSize(polygons[i].Vertices);
+  int32_t cur = 0;
   for (;;) {
     if (!work.Spend(n)) return TInsert::OutOfWork;
-    // Reached through indices only: a cut appends to polygons.
-    const TPolygon& a = polygons[i];
-    const TNodePlane& plane = planes[cur->Index];
-    const TSidesAllowed sides = ScanSides(a, size, plane, tolerance);
-    TPolygonTree* next = nullptr;
+    // Reached through indices only: a cut appends to polygons and a new
+    // node to the nodes.
+    const TVertexList& a = polygons[i].Vertices;
+    const TBuildNode& node = nodes.Nodes[cur];
+    const TSidesAllowed sides = fixed ? FixedSides(a, node.Origin, node.Facing)
+                                      : RoundingAwareSides(a, size, nodes.Plane(cur));
+    bool front = false;
     if (sides.FrontAllowed) {
-      next = &cur->Front;
+      front = true;
     } else if (sides.BehindAllowed) {
-      next = &cur->Back;
+      front = false;
     } else if (!mayCut) {
-      if (tolerance == TPlaneTolerance::Fixed) return TInsert::OverLimit;
-      next = CentroidBehind(a, plane) ? &cur->Back : &cur->Front;
+      if (fixed) return TInsert::OverLimit;
+      front = !CentroidBehind(polygons[i], nodes.Plane(cur));
     } else {
       if (!work.Spend(n + kCutWork)) return TInsert::OutOfWork;
       TVertexList* slot = undo.SlotFor(i);
-      const int32_t r = SplitPolygon(polygons, static_cast<int32_t>(i), polygons[cur->Index],
-                                     tolerance, slot);
+      const int32_t r =
+          SplitPolygon(polygons, static_cast<int32_t>(i), polygons[node.Index], tolerance, slot);
       if (r == kSplitMade) return TInsert::Cut;
       if (slot) undo.Unused(i);
       if (r == kSplitRemainderTooSmall) return TInsert::Done;  // stays out of the tree
-      next = &cur->Back;                                       // crosses, but uncut
+      front = false;                                           // crosses, but uncut
     }
-    if (!*next) {
-      *next = MakeNode(polygons, i, planes);
+    const int32_t next = front ? node.Front : node.Back;
+    if (next == kNoNode) {
+      // Add may move the nodes: the link is set through the position.
+      const int32_t made = nodes.Add(polygons, i);
+      (front ? nodes.Nodes[cur].Front : nodes.Nodes[cur].Back) = made;
       return TInsert::Done;
     }
-    cur = next->get();
+    cur = next;
   }
 }
 
@@ -205,17 +272,19 @@ enum class TPass {
   OutOfWork,  // the work ran out
 };
 
-/// One pass over polygons into the empty Root with the given tolerance,
-/// cutting while the list is shorter than CutLimit. Unless it is Built,
-/// Root and polygons are as the pass left them, and Undo can restore the
-/// polygons.
+/// One pass over polygons with the given tolerance, cutting while the list
+/// is shorter than CutLimit; when it is Built, the empty Root gets its tree.
+/// Otherwise Root stays empty, the polygons are
+/// as the pass left them, and Undo can restore them.
 TPass BuildWith(TPolygonList& polygons, TPolygonTree& root, TPlaneTolerance tolerance,
                 std::size_t cutLimit, TWork& work, TCutUndo& undo) {
   std::size_t i = 0;
   while (i < polygons.size() && polygons[i].Vertices.size() < kMinTreeVertices) ++i;
   if (i == polygons.size()) return TPass::Built;
-  TNodePlanes planes;
-  root = MakeNode(polygons, i, planes);
+  // A pass cuts only while the list is shorter than CutLimit, so it makes
+  // at most this many nodes: room for them all at once spares moving them.
+  TBuildNodes nodes(std::max(polygons.size(), cutLimit), tolerance);
+  nodes.Add(polygons, i);
   // The length is read anew for every insertion: cut-off pieces are appended
   // and inserted in their turn.
   for (++i; i < polygons.size();) {
@@ -223,8 +292,7 @@ TPass BuildWith(TPolygonList& polygons, TPolygonTree& root, TPlaneTolerance tole
       ++i;
       continue;
     }
-    switch (InsertPolygon(polygons, i, *root, planes, polygons.size() < cutLimit, tolerance, work,
-                          undo)) {
+    switch (InsertPolygon(polygons, i, nodes, polygons.size() < cutLimit, tolerance, work, undo)) {
       case TInsert::Done:
         ++i;
         break;
@@ -236,19 +304,18 @@ TPass BuildWith(TPolygonList& polygons, TPolygonTree& root, TPlaneTolerance tole
         return TPass::OutOfWork;
     }
   }
+  MakeTree(nodes.Nodes, root);
   return TPass::Built;
 }
 
 }  // namespace
 
 bool PolygonInFront(const TPolygon& a, const TPolygon& b) {
-  return ScanSides(a, VerticesSize(a.Vertices), NodePlaneOf(b), TPlaneTolerance::RoundingAware)
-      .FrontAllowed;
+  return RoundingAwareSides(a.Vertices, VerticesSize(a.Vertices), NodePlaneOf(b)).FrontAllowed;
 }
 
 bool PolygonBehind(const TPolygon& a, const TPolygon& b) {
-  return ScanSides(a, VerticesSize(a.Vertices), NodePlaneOf(b), TPlaneTolerance::RoundingAware)
-      .BehindAllowed;
+  return RoundingAwareSides(a.Vertices, VerticesSize(a.Vertices), NodePlaneOf(b)).BehindAllowed;
 }
 
 std::size_t CutLimit(std::size_t count) {
@@ -286,7 +353,6 @@ TTreeBuild BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root, TPlaneTo
     // only happens where rounding noise decides the cuts: start again from
     // the polygons as they came, telling rounding from real crossings, with
     // what is left of the work.
-    FreePolygonTree(root);
     undo.Restore(polygons);
     if (pass == TPass::OutOfWork) {
       BuildDepthOrder(polygons, root);
@@ -298,7 +364,6 @@ TTreeBuild BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root, TPlaneTo
   build.Tolerance = TPlaneTolerance::RoundingAware;
   if (BuildWith(polygons, root, TPlaneTolerance::RoundingAware, cutLimit, work, undo) !=
       TPass::Built) {
-    FreePolygonTree(root);
     undo.Restore(polygons);
     BuildDepthOrder(polygons, root);
     build.DepthOrdered = true;

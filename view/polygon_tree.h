@@ -13,17 +13,21 @@
 #include <functional>
 #include <vector>
 
-/// Pieces one build may append, per polygon it starts with and in all: far
-/// more than any computed surface needs, few enough that a build over tens
-/// of thousands of crossing polygons ends in seconds.
+/// Pieces one build may append, per polygon it starts with and in all, few
+/// enough that a build over tens of thousands of crossing polygons ends in
+/// seconds. Large computed surfaces come near it: the first build of the
+/// long polynomial of the real-window tests (tests/inputs/long_polynomial.h)
+/// with N = 90 in the default box cuts its 7,262 polygons into 130,008 of
+/// the 136,310 it allows; with N = 92 the fixed-tolerance build passes it.
 inline constexpr std::size_t kPiecesPerPolygon = 4;
 inline constexpr std::size_t kExtraPieces = 100000;
 /// Pieces a fixed-tolerance build may give a surface, per polygon of it and
-/// in all, before it counts as cutting along rounding noise. Computed
-/// surfaces stay below 16 per polygon in any box where rounding does not
-/// decide their cuts, so 64 leaves them a fourfold margin; a build that
-/// rounding drives cuts pieces of pieces without end and passes 64 within
-/// a few levels of the tree, long before its time shows.
+/// in all, before it counts as cutting along rounding noise. The most
+/// measured on a computed surface whose fixed build ends within the limits
+/// is 56 per polygon (the long polynomial with N = 50 in a box of 2000,
+/// after four turns); a build that rounding drives cuts pieces of pieces
+/// without end and passes 64 within a few levels of the tree, long before
+/// its time shows.
 inline constexpr std::size_t kFixedPiecesPerPolygon = 64;
 inline constexpr std::size_t kFixedExtraPieces = 1000;
 /// No build cuts once the list holds this many polygons, so that drag steps,
@@ -47,12 +51,20 @@ std::size_t CutLimit(std::size_t count);
 /// at most 1 + k + k(k - 1)/2 parts. At most Cap.
 std::size_t MostPieces(std::size_t count, std::size_t cap);
 
-/// Vertex side tests one rebuild may make, its passes together (a cut
-/// counts as its vertices and a fixed cost): under a second, often a few
-/// tenths, here. Computed surfaces need under a tenth of it; a list whose tree
-/// would need more (stacked parallel polygons make the tree a chain, so its
-/// cost grows with the square of their number) is ordered by depth instead.
-inline constexpr std::uint64_t kSideTestBudget = 100'000'000;
+/// Vertex side tests one rebuild may make, its passes together: each node a
+/// polygon passes on its way down counts its vertices, and so does the
+/// polygon's start and each cut, which adds 256 more. A count, never a time,
+/// so that which lists keep their tree is the same on every machine. The
+/// largest computed surfaces measured that keep their tree need up to 225
+/// million: the long polynomial with N = 60 in a box of 2000 in the fourth
+/// build of a drag (tests/inputs/drag_matrix.h, UnevenDragTurns), N = 90 in
+/// the default box 119 million at its first build; surfaces of degree 9 need
+/// a few million. A list whose tree would need more (stacked parallel
+/// polygons make the tree a chain, so its cost grows with the square of
+/// their number) is ordered by depth instead. Spending it all takes 0.3 to
+/// 0.7 s on one core here (bench/polygon_tree_budget_bench), so a drag step
+/// of a list that just keeps its tree stays within a second.
+inline constexpr std::uint64_t kSideTestBudget = 300'000'000;
 
 /// How one build ended.
 struct TTreeBuild {

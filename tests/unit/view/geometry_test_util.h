@@ -2,6 +2,7 @@
 /// Small builders shared by the rotation, splitting and ordering-tree tests.
 
 #include "scene/types.h"
+#include "tests/inputs/drag_matrix.h"
 #include "tests/inputs/polygons.h"
 
 #include <cmath>
@@ -26,12 +27,7 @@ inline TPolygon MakePolygon(std::initializer_list<TVertex> vertices, TVertex nor
 /// column-major layout, with an optional translation column.
 inline TMatrix RotationMatrix(double degrees, double x, double y, double z,
                               TVector translation = {0, 0, 0, 1}) {
-  const double a = degrees * M_PI / 180.0;
-  const double c = std::cos(a), s = std::sin(a), k = 1 - c;
-  TMatrix m;
-  m.Col[0] = {x * x * k + c, y * x * k + z * s, x * z * k - y * s, 0};
-  m.Col[1] = {x * y * k - z * s, y * y * k + c, y * z * k + x * s, 0};
-  m.Col[2] = {x * z * k + y * s, y * z * k - x * s, z * z * k + c, 0};
+  TMatrix m = AxisTurnMatrix(degrees, x, y, z);
   m.Col[3] = translation;
   return m;
 }

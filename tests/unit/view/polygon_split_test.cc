@@ -116,7 +116,7 @@ TEST(IntersectEdgeWithLine, PicksTheLargestCoordinatePair) {
 
 TEST(SplitPolygon, CentreCut) {
   TPolygonList polygons = {Square()};
-  ASSERT_EQ(SplitPolygon(polygons, 0, Node({1, 0, 0}, {1, 0, 0})), kSplitMade);
+  ASSERT_EQ(SplitPolygon(polygons, 0, Node({1, 0, 0}, {1, 0, 0}), TPlaneTolerance::RoundingAware), kSplitMade);
   ASSERT_EQ(polygons.size(), 2u);
   ExpectVertices(polygons[0].Vertices, {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {0, 2, 0}});
   ExpectVertices(polygons[1].Vertices, {{1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 2, 0}});
@@ -133,7 +133,7 @@ TEST(SplitPolygon, CentreCut) {
 
 TEST(SplitPolygon, DiagonalCutThroughTwoVertices) {
   TPolygonList polygons = {Square()};
-  ASSERT_EQ(SplitPolygon(polygons, 0, Node({0, 0, 0}, {1, -1, 0})), kSplitMade);
+  ASSERT_EQ(SplitPolygon(polygons, 0, Node({0, 0, 0}, {1, -1, 0}), TPlaneTolerance::RoundingAware), kSplitMade);
   ASSERT_EQ(polygons.size(), 2u);
   ExpectVertices(polygons[1].Vertices, {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}});
   ExpectVertices(polygons[0].Vertices, {{0, 0, 0}, {2, 2, 0}, {0, 2, 0}});
@@ -142,7 +142,7 @@ TEST(SplitPolygon, DiagonalCutThroughTwoVertices) {
 TEST(SplitPolygon, CutThroughOneVertexAndAnEdge) {
   // Through V1 = (2, 0, 0) and the middle of the edge V2 -> V3.
   TPolygonList polygons = {Square()};
-  ASSERT_EQ(SplitPolygon(polygons, 0, Node({2, 0, 0}, {2, 1, 0})), kSplitMade);
+  ASSERT_EQ(SplitPolygon(polygons, 0, Node({2, 0, 0}, {2, 1, 0}), TPlaneTolerance::RoundingAware), kSplitMade);
   ExpectVertices(polygons[1].Vertices, {{2, 0, 0}, {2, 2, 0}, {1, 2, 0}});
   ExpectVertices(polygons[0].Vertices, {{0, 0, 0}, {2, 0, 0}, {1, 2, 0}, {0, 2, 0}});
 }
@@ -165,7 +165,7 @@ TEST(SplitPolygon, NoUsableCutLeavesEverythingAsItWas) {
   };
   for (const Case& c : cases) {
     TPolygonList polygons = {c.a};
-    EXPECT_EQ(SplitPolygon(polygons, 0, c.b), kSplitNoCut) << c.name;
+    EXPECT_EQ(SplitPolygon(polygons, 0, c.b, TPlaneTolerance::RoundingAware), kSplitNoCut) << c.name;
     ASSERT_EQ(polygons.size(), 1u) << c.name;
     ExpectVertices(polygons[0].Vertices, c.a.Vertices);
   }
@@ -176,7 +176,7 @@ TEST(SplitPolygon, RemainderTooSmall) {
   // edge at t = 0.9: the remainder would be V0 and one crossing.
   const TPolygon a = MakePolygon({{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}});
   TPolygonList polygons = {a};
-  EXPECT_EQ(SplitPolygon(polygons, 0, Node({1e-6, 0, 0}, {200, 1e-4, 0})),
+  EXPECT_EQ(SplitPolygon(polygons, 0, Node({1e-6, 0, 0}, {200, 1e-4, 0}), TPlaneTolerance::RoundingAware),
             kSplitRemainderTooSmall);
   ASSERT_EQ(polygons.size(), 1u);
   ExpectVertices(polygons[0].Vertices, a.Vertices);
@@ -186,7 +186,7 @@ TEST(SplitPolygon, NodeMayBeAnElementOfTheList) {
   // Appending may move the list; the node is read before that.
   TPolygonList polygons = {MakePolygon({{1, 0, 0}, {1, 2, 0}, {1, 2, 2}, {1, 0, 2}}), Square()};
   polygons.shrink_to_fit();
-  ASSERT_EQ(SplitPolygon(polygons, 1, polygons[0]), kSplitMade);
+  ASSERT_EQ(SplitPolygon(polygons, 1, polygons[0], TPlaneTolerance::RoundingAware), kSplitMade);
   ASSERT_EQ(polygons.size(), 3u);
   ExpectVertices(polygons[1].Vertices, {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {0, 2, 0}});
   ExpectVertices(polygons[2].Vertices, {{1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 2, 0}});
@@ -218,7 +218,7 @@ TEST(SplitPolygon, CutsAfterARotationByAnUnevenAngle) {
       if (TripleProduct(e, d, AddVertex(ScaleVertex(v[j], -1), p)) != 0) ++withResidue;
     }
 
-    ASSERT_EQ(SplitPolygon(polygons, 1, polygons[0]), kSplitMade) << degrees;
+    ASSERT_EQ(SplitPolygon(polygons, 1, polygons[0], TPlaneTolerance::RoundingAware), kSplitMade) << degrees;
     ASSERT_EQ(polygons.size(), 3u);
     const TVertexList remainder = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {0, 2, 0}};
     const TVertexList piece = {{1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 2, 0}};
@@ -246,7 +246,7 @@ TEST(SplitPolygon, DiagonalCutAfterRotationAwayFromTheOrigin) {
     TVertex rotation[3];
     RotateScene(m, polygons, rotation);
     const TVertexList turned = polygons[1].Vertices;
-    ASSERT_EQ(SplitPolygon(polygons, 1, polygons[0]), kSplitMade) << degrees;
+    ASSERT_EQ(SplitPolygon(polygons, 1, polygons[0], TPlaneTolerance::RoundingAware), kSplitMade) << degrees;
     ASSERT_EQ(polygons.size(), 3u);
     ASSERT_EQ(polygons[2].Vertices.size(), 3u) << degrees;
     ASSERT_EQ(polygons[1].Vertices.size(), 3u) << degrees;

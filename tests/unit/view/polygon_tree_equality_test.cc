@@ -1,14 +1,17 @@
-// On computed surfaces of degree 2 to 9, the program's own path (the build
-// that ends a computation, then the rebuild of each drag step from the
-// tree's memory of its last build) gives the same polygons, bit for bit, and
-// the same tree as the frozen reference build over the same turns.
+// On computed surfaces of degree 2 to 9 and on the long polynomial of the
+// real-window tests, the program's own path (the build that ends a
+// computation, then the rebuild of each drag step from the tree's memory of
+// its last build) gives the same polygons, bit for bit, and the same tree as
+// the frozen reference build over the same turns.
 #include "view/polygon_tree.h"
 
 #include "tests/inputs/drag_matrix.h"
+#include "tests/inputs/long_polynomial.h"
 #include "scene/state.h"
 #include "view/view_state.h"
 #include "surface/cell_to_polygon.h"
 #include "surface/exact_pipeline.h"
+#include "surface/polynomial_parser.h"
 #include "surface/random_polynomial.h"
 #include "tests/unit/view/geometry_test_util.h"
 #include "tests/oracles/frozen_polygon_tree.h"
@@ -16,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <cstdlib>
 #include <random>
@@ -70,14 +75,6 @@ TBVectorList TermsOf(TFamily family, int degree, uint64_t seed) {
   return terms;
 }
 
-/// The turns of a drag: one pixel as the drag step makes it (in single
-/// precision, as OpenGL does), then larger turns about uneven axes.
-std::vector<TMatrix> DragTurns() {
-  const TMatrix pixel = DragMatrix();
-  return {pixel, RotationMatrix(7.3, 0.36, 0.48, 0.8), pixel,
-          RotationMatrix(61.0, 0.6, 0, 0.8), RotationMatrix(133.7, 0.48, 0.6, 0.64)};
-}
-
 /// Whether two doubles have the same bits.
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -119,15 +116,20 @@ std::vector<int32_t> Shape(const TPolygonTree& root) {
 }
 
 /// Puts Surface in Polygons, builds the tree as a computation does and
-/// then rebuilds it after each turn as the drag steps do, and checks after
-/// every build that polygons and tree match the reference build over a copy
-/// turned alike; returns the number of builds compared.
-int CompareOverDrag(const TPolygonList& surface, const std::string& name) {
+/// then rebuilds it after each of the first Steps turns of UnevenDragTurns
+/// (all by default) as the drag steps do, and checks after every build that
+/// polygons and tree match the reference build over a copy turned alike;
+/// returns the number of builds compared. The most side tests one build
+/// made go to MostWork when it is given.
+int CompareOverDrag(const TPolygonList& surface, const std::string& name,
+                    std::size_t steps = UnevenDragTurns().size(),
+                    std::uint64_t* mostWork = nullptr) {
   ResetViewState();
   Polygons = surface;
   TPolygonList reference = surface;
   TVertex referenceRotation[3];
-  const std::vector<TMatrix> turns = DragTurns();
+  std::vector<TMatrix> turns = UnevenDragTurns();
+  turns.resize(std::min(steps, turns.size()));
   int builds = 0;
   for (std::size_t step = 0; step <= turns.size(); ++step) {
     if (step == 0) {
@@ -137,6 +139,7 @@ int CompareOverDrag(const TPolygonList& surface, const std::string& name) {
       RebuildTurnedPolygonTree();
       RotateScene(turns[step - 1], reference, referenceRotation);
     }
+    if (mostWork) *mostWork = std::max(*mostWork, PolygonTreeMemory.Work);
     TPolygonTree referenceTree;
     reference_tree::BuildPolygonTree(reference, referenceTree);
     const std::string where = name + ", step " + std::to_string(step);
@@ -185,7 +188,7 @@ TEST(PolygonTreeEquality, ComputedSurfacesGiveTheOldPolygonsAndOrder) {
   std::size_t cut = 0;
   CompareAllSurfaces(40, surfaces, builds, cut);
   EXPECT_GE(surfaces, 60);
-  EXPECT_EQ(builds, surfaces * static_cast<int>(DragTurns().size() + 1));
+  EXPECT_EQ(builds, surfaces * static_cast<int>(UnevenDragTurns().size() + 1));
   EXPECT_GT(cut, 50000u);
 }
 
@@ -199,7 +202,48 @@ TEST(PolygonTreeEquality, LargerBoxesGiveTheOldPolygonsAndOrder) {
     std::size_t cut = 0;
     CompareAllSurfaces(box, surfaces, builds, cut);
     EXPECT_GE(surfaces, 60) << box;
-    EXPECT_EQ(builds, surfaces * static_cast<int>(DragTurns().size() + 1)) << box;
+    EXPECT_EQ(builds, surfaces * static_cast<int>(UnevenDragTurns().size() + 1)) << box;
+  }
+}
+
+/// The surface of the long polynomial for N (tests/inputs/long_polynomial.h)
+/// in the box of half-width Box, as the program computes it.
+TPolygonList LongPolynomialSurface(int n, int32_t box) {
+  std::string text = tree_inputs::LongPolynomialText(n);
+  NormalizePolynomialText(text);
+  TBVectorList terms;
+  ParsePolynomialTerms(text, terms, 0);
+  return PolygonsOf(terms, box);
+}
+
+// Surfaces whose trees cost more side tests than any other computed surface
+// measured keep their tree, over the builds of a drag up to the turn after
+// which the old build itself cuts past the piece limits: N = 90 in the
+// default box, 130,008 pieces at its first build and 118.7 million side
+// tests; N = 60 in a box of 2000, whose fourth build needs 225 million.
+TEST(PolygonTreeEquality, LongPolynomialSurfacesKeepTheirTreeOverADrag) {
+  if (!std::getenv("KALV_SLOW_TESTS")) GTEST_SKIP() << "set KALV_SLOW_TESTS=1 to run";
+  struct TLong {
+    int N;
+    int32_t Box;
+    std::size_t FirstPieces;
+    std::uint64_t LeastMostWork;
+  };
+  for (const TLong& c : {TLong{90, 40, 130008, 110'000'000}, TLong{60, 2000, 49828, 200'000'000}}) {
+    const std::string name = "n = " + std::to_string(c.N) + ", box " + std::to_string(c.Box);
+    const TPolygonList surface = LongPolynomialSurface(c.N, c.Box);
+    ASSERT_FALSE(surface.empty()) << name;
+    TPolygonList once = surface;
+    TPolygonTree tree;
+    const TTreeBuild build = BuildPolygonTree(once, tree);
+    EXPECT_FALSE(build.DepthOrdered) << name;
+    EXPECT_EQ(once.size(), c.FirstPieces) << name;
+    constexpr std::size_t kSteps = 4;
+    std::uint64_t mostWork = 0;
+    EXPECT_EQ(CompareOverDrag(surface, name, kSteps, &mostWork), static_cast<int>(kSteps + 1))
+        << name;
+    EXPECT_GE(mostWork, c.LeastMostWork) << name;
+    EXPECT_LE(mostWork, kSideTestBudget) << name;
   }
 }
 
