@@ -61,14 +61,14 @@ TSidesAllowed RoundingAwareSides(const TVertexList& a, double size, const TNodeP
 constexpr int32_t kNoNode = -1;
 
 /// A node of the tree while it is built: its polygon's plane as the fixed
-/// side test reads it and its subtrees as positions in the build's list of
-/// nodes. One cache line, and the nodes lie in the order they were made, so
-/// that a step down the tree reads one line; the tree's own nodes are made
-/// once the build is complete.
+/// side test reads it, its node in the tree, and its subtrees as positions
+/// in the build's list of nodes. One cache line, and the nodes lie in the
+/// order they were made, so that a step down the tree reads one line and
+/// not the scattered tree nodes and polygons.
 struct TBuildNode {
   TVertex Origin;  // the node polygon's first vertex
   TVertex Facing;  // its normal turned toward the viewer
-  int32_t Index = 0;
+  TPolygonTreeContent* Tree = nullptr;
   int32_t Front = kNoNode;
   int32_t Back = kNoNode;
 };
@@ -81,29 +81,58 @@ struct TPlaneRounding {
   double OriginSize = 0;
 };
 
+/// The lists behind TBuildNodes, one pair per thread, kept from build to
+/// build: a drag step's rebuild then allocates no large block, which would
+/// also make the allocator first merge the freed nodes of the old tree.
+struct TBuildScratch {
+  std::vector<TBuildNode> Nodes;
+  std::vector<TPlaneRounding> Rounding;
+};
+TBuildScratch& ThreadScratch() {
+  thread_local TBuildScratch scratch;
+  return scratch;
+}
+
 /// The nodes of one build pass, the first its root; with the rounding-aware
-/// tolerances also the rounding of their planes, position for position.
+/// tolerances also the rounding of their planes, position for position. The
+/// tree itself grows with them.
 class TBuildNodes {
  public:
   /// Room for Count nodes, with their rounding when Tolerance asks for it.
-  TBuildNodes(std::size_t count, TPlaneTolerance tolerance) : Tolerance_(tolerance) {
+  TBuildNodes(std::size_t count, TPlaneTolerance tolerance)
+      : Nodes(ThreadScratch().Nodes), Tolerance_(tolerance), Rounding_(ThreadScratch().Rounding) {
+    Nodes.clear();
+    Rounding_.clear();
     Nodes.reserve(count);
     if (tolerance == TPlaneTolerance::RoundingAware) Rounding_.reserve(count);
   }
-  /// Makes the node of polygons[Index]; a node's polygon does not change
-  /// once it is in the tree. Returns its position.
-  int32_t Add(const TPolygonList& polygons, std::size_t index) {
+  /// Lists far longer than this build needed are given back, so that the
+  /// memory kept stays in proportion to the surface on show.
+  ~TBuildNodes() {
+    if (Nodes.capacity() > 4 * Nodes.size() + 4096) std::vector<TBuildNode>().swap(Nodes);
+    if (Rounding_.capacity() > 4 * Rounding_.size() + 4096)
+      std::vector<TPlaneRounding>().swap(Rounding_);
+  }
+  TBuildNodes(const TBuildNodes&) = delete;
+  TBuildNodes& operator=(const TBuildNodes&) = delete;
+
+  /// Makes the node of polygons[Index] and its tree node in the empty Link;
+  /// a node's polygon does not change once it is in the tree. Returns its
+  /// position.
+  int32_t Add(const TPolygonList& polygons, std::size_t index, TPolygonTree& link) {
     const TPolygon& b = polygons[index];
     TBuildNode node;
     node.Origin = b.Vertices[0];
     node.Facing = FacingNormal(b);
-    node.Index = static_cast<int32_t>(index);
     if (Tolerance_ == TPlaneTolerance::RoundingAware) {
       const TNodePlane plane = NodePlaneOf(b);
       Rounding_.push_back({plane.DistanceRoundingPerCoordinate, plane.NormalRoundingPerOffset,
                            plane.OriginSize});
     }
     Nodes.push_back(node);
+    link = std::make_unique<TPolygonTreeContent>();
+    link->Index = static_cast<int32_t>(index);
+    Nodes.back().Tree = link.get();
     return static_cast<int32_t>(Nodes.size() - 1);
   }
   /// The whole plane of the node at Position (rounding-aware passes only).
@@ -114,27 +143,12 @@ class TBuildNodes {
             r.OriginSize};
   }
 
-  std::vector<TBuildNode> Nodes;
+  std::vector<TBuildNode>& Nodes;
 
  private:
   TPlaneTolerance Tolerance_;
-  std::vector<TPlaneRounding> Rounding_;
+  std::vector<TPlaneRounding>& Rounding_;
 };
-
-/// The tree of a complete pass into the empty Root. Children are always
-/// made after their parents, so making the nodes from the last to the first
-/// finds every subtree made.
-void MakeTree(const std::vector<TBuildNode>& nodes, TPolygonTree& root) {
-  std::vector<TPolygonTree> made(nodes.size());
-  for (std::size_t k = nodes.size(); k-- > 0;) {
-    const TBuildNode& node = nodes[k];
-    made[k] = std::make_unique<TPolygonTreeContent>();
-    made[k]->Index = node.Index;
-    if (node.Front != kNoNode) made[k]->Front = std::move(made[node.Front]);
-    if (node.Back != kNoNode) made[k]->Back = std::move(made[node.Back]);
-  }
-  if (!made.empty()) root = std::move(made[0]);
-}
 
 /// The centroid of A's vertices (A has at least one).
 TVertex Centroid(const TPolygon& a) {
@@ -247,8 +261,8 @@ TInsert InsertPolygon(TPolygonList& polygons, std::size_t i, TBuildNodes& nodes,
     } else {
       if (!work.Spend(n + kCutWork)) return TInsert::OutOfWork;
       TVertexList* slot = undo.SlotFor(i);
-      const int32_t r =
-          SplitPolygon(polygons, static_cast<int32_t>(i), polygons[node.Index], tolerance, slot);
+      const int32_t r = SplitPolygon(polygons, static_cast<int32_t>(i),
+                                     polygons[node.Tree->Index], tolerance, slot);
       if (r == kSplitMade) return TInsert::Cut;
       if (slot) undo.Unused(i);
       if (r == kSplitRemainderTooSmall) return TInsert::Done;  // stays out of the tree
@@ -257,7 +271,8 @@ TInsert InsertPolygon(TPolygonList& polygons, std::size_t i, TBuildNodes& nodes,
     const int32_t next = front ? node.Front : node.Back;
     if (next == kNoNode) {
       // Add may move the nodes: the link is set through the position.
-      const int32_t made = nodes.Add(polygons, i);
+      TPolygonTreeContent& parent = *node.Tree;
+      const int32_t made = nodes.Add(polygons, i, front ? parent.Front : parent.Back);
       (front ? nodes.Nodes[cur].Front : nodes.Nodes[cur].Back) = made;
       return TInsert::Done;
     }
@@ -272,19 +287,17 @@ enum class TPass {
   OutOfWork,  // the work ran out
 };
 
-/// One pass over polygons with the given tolerance, cutting while the list
-/// is shorter than CutLimit; when it is Built, the empty Root gets its tree.
-/// Otherwise Root stays empty, the polygons are
-/// as the pass left them, and Undo can restore them.
+/// One pass over polygons into the empty Root with the given tolerance,
+/// cutting while the list is shorter than CutLimit. Unless it is Built,
+/// Root and polygons are as the pass left them, and Undo can restore the
+/// polygons.
 TPass BuildWith(TPolygonList& polygons, TPolygonTree& root, TPlaneTolerance tolerance,
                 std::size_t cutLimit, TWork& work, TCutUndo& undo) {
   std::size_t i = 0;
   while (i < polygons.size() && polygons[i].Vertices.size() < kMinTreeVertices) ++i;
   if (i == polygons.size()) return TPass::Built;
-  // A pass cuts only while the list is shorter than CutLimit, so it makes
-  // at most this many nodes: room for them all at once spares moving them.
-  TBuildNodes nodes(std::max(polygons.size(), cutLimit), tolerance);
-  nodes.Add(polygons, i);
+  TBuildNodes nodes(polygons.size(), tolerance);
+  nodes.Add(polygons, i, root);
   // The length is read anew for every insertion: cut-off pieces are appended
   // and inserted in their turn.
   for (++i; i < polygons.size();) {
@@ -304,7 +317,6 @@ TPass BuildWith(TPolygonList& polygons, TPolygonTree& root, TPlaneTolerance tole
         return TPass::OutOfWork;
     }
   }
-  MakeTree(nodes.Nodes, root);
   return TPass::Built;
 }
 
@@ -353,6 +365,7 @@ TTreeBuild BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root, TPlaneTo
     // only happens where rounding noise decides the cuts: start again from
     // the polygons as they came, telling rounding from real crossings, with
     // what is left of the work.
+    FreePolygonTree(root);
     undo.Restore(polygons);
     if (pass == TPass::OutOfWork) {
       BuildDepthOrder(polygons, root);
@@ -364,6 +377,7 @@ TTreeBuild BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root, TPlaneTo
   build.Tolerance = TPlaneTolerance::RoundingAware;
   if (BuildWith(polygons, root, TPlaneTolerance::RoundingAware, cutLimit, work, undo) !=
       TPass::Built) {
+    FreePolygonTree(root);
     undo.Restore(polygons);
     BuildDepthOrder(polygons, root);
     build.DepthOrdered = true;
