@@ -11,8 +11,8 @@
 #include "tests/inputs/drag_matrix.h"
 #include "tests/inputs/long_polynomial.h"
 #include "tests/oracles/frozen_polygon_tree.h"
-#include "commands/computation.h"
-#include "commands/program_state.h"
+#include "surface/cell_to_polygon.h"
+#include "view/view_state.h"
 #include "scene/state.h"
 #include "surface/exact_pipeline.h"
 #include "surface/polynomial_parser.h"
@@ -84,7 +84,7 @@ void RunSurface(int n, int32_t box, int steps, int repeats, bool uneven) {
   const std::vector<TMatrix> turns = uneven ? UnevenDragTurns() : std::vector{DragMatrix()};
   std::vector<TBuildTimes> times(steps + 1);
   for (int r = 0; r < repeats; ++r) {
-    ResetProgramState();
+    ResetViewState();
     Polygons = surface;
     TPolygonList reference = surface;
     TVertex referenceRotation[3];
@@ -110,7 +110,7 @@ void RunSurface(int n, int32_t box, int steps, int repeats, bool uneven) {
                   Median(times[step].Reference));
     }
   }
-  ResetProgramState();
+  ResetViewState();
 }
 
 }  // namespace
