@@ -53,15 +53,17 @@ inline std::string SparseFamily(int seed) {
 /// cell, insertion order, one thread) or the program's.
 enum class TEngine { kOld, kPrevious, kNew };
 
-/// The exact cells of Terms by Engine.
-inline TBVertexListList EngineCells(const TBVectorList& terms, int32_t box, TEngine engine) {
+/// The exact cells of Terms by Engine; the program's on Threads threads
+/// (0: every core).
+inline TBVertexListList EngineCells(const TBVectorList& terms, int32_t box, TEngine engine,
+                                    unsigned threads = 0) {
   switch (engine) {
     case TEngine::kOld:
       return reference::ComputeExactCells(terms, box, box, box);
     case TEngine::kPrevious:
       return previous::ComputeExactCells(terms, box, box, box);
     default:
-      return ComputeExactCells(terms, box, box, box);
+      return ComputeExactCells(terms, box, box, box, threads);
   }
 }
 
@@ -82,8 +84,9 @@ struct TSurfaceSize {
 
 /// Parse, exact cells, polygons and ordering tree, as the worker does them.
 /// Polygons and PolygonTree keep the result.
-inline TSurfaceSize WholeComputation(const std::string& text, int32_t box, TEngine engine) {
-  const TBVertexListList cells = EngineCells(TermsOf(text), box, engine);
+inline TSurfaceSize WholeComputation(const std::string& text, int32_t box, TEngine engine,
+                                     unsigned threads = 0) {
+  const TBVertexListList cells = EngineCells(TermsOf(text), box, engine, threads);
   Polygons.clear();
   for (const TBVertexList& c : cells) {
     if (c.size() > 2) Polygons.push_back(CellToPolygon(c, {0.6, 0.5, 1.0}));

@@ -4,7 +4,11 @@
 // monomial x^a y^b z^c with a + b + c <= d and strictly concave constants),
 // dense surfaces with random constants, sparse surfaces (40 random monomials
 // with exponents up to 12) and the random degree-2/3 surfaces of the
-// random-polynomial command. On a shared machine compare with
+// random-polynomial command. "Large": the surfaces of the speed goal (the
+// 400-term skew lines surface, dense degree 9 and 12) by the previous
+// build's path ("Previous", frozen in tests/oracles) and the program's on one
+// thread and on every core, the program's output checked against the
+// previous one's first. On a shared machine compare with
 //   exact_pipeline_bench --benchmark_repetitions=3
 //     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include "bench/bench_families.h"
@@ -24,11 +28,11 @@ using namespace bench_families;
 
 /// Times the whole computation of the given texts, one after the other.
 void Run(benchmark::State& state, const std::vector<std::string>& texts, int32_t box,
-         TEngine engine) {
+         TEngine engine, unsigned threads = 0) {
   TSurfaceSize size;
   for (auto _ : state) {
     for (const std::string& text : texts) {
-      size = WholeComputation(text, box, engine);
+      size = WholeComputation(text, box, engine, threads);
       benchmark::DoNotOptimize(PolygonTree.get());
     }
   }
@@ -83,42 +87,54 @@ const std::vector<TLargeSurface>& LargeSurfaces() {
   return surfaces;
 }
 
-/// True when the program's cells of surface K equal the previous build's
-/// point for point (the previous ones computed once per run).
-bool EqualsThePreviousPath(size_t k) {
+/// True when the program's cells of surface K on Threads threads equal the
+/// previous build's point for point (those computed once per run).
+bool EqualsThePreviousPath(size_t k, unsigned threads) {
   static std::vector<TBVertexListList> previous(LargeSurfaces().size());
-  static std::vector<int> state(LargeSurfaces().size(), 0);  // 1 equal, -1 not
-  if (state[k] == 0) {
-    const TLargeSurface& s = LargeSurfaces()[k];
-    const TBVectorList terms = TermsOf(s.Text);
+  static std::vector<bool> made(LargeSurfaces().size(), false);
+  const TLargeSurface& s = LargeSurfaces()[k];
+  const TBVectorList terms = TermsOf(s.Text);
+  if (!made[k]) {
     previous[k] = EngineCells(terms, s.Box, TEngine::kPrevious);
-    const TBVertexListList cells = EngineCells(terms, s.Box, TEngine::kNew);
-    bool equal = cells.size() == previous[k].size();
-    for (size_t c = 0; equal && c < cells.size(); ++c) {
-      equal = cells[c].size() == previous[k][c].size();
-      for (size_t v = 0; equal && v < cells[c].size(); ++v) {
-        const TBVertex& a = cells[c][v];
-        const TBVertex& b = previous[k][c][v];
-        equal = mpq_equal(a.X.Raw(), b.X.Raw()) && mpq_equal(a.Y.Raw(), b.Y.Raw()) &&
-                mpq_equal(a.Z.Raw(), b.Z.Raw());
+    made[k] = true;
+  }
+  const TBVertexListList cells = EngineCells(terms, s.Box, TEngine::kNew, threads);
+  if (cells.size() != previous[k].size()) return false;
+  for (size_t c = 0; c < cells.size(); ++c) {
+    if (cells[c].size() != previous[k][c].size()) return false;
+    for (size_t v = 0; v < cells[c].size(); ++v) {
+      const TBVertex& a = cells[c][v];
+      const TBVertex& b = previous[k][c][v];
+      if (!mpq_equal(a.X.Raw(), b.X.Raw()) || !mpq_equal(a.Y.Raw(), b.Y.Raw()) ||
+          !mpq_equal(a.Z.Raw(), b.Z.Raw())) {
+        return false;
       }
     }
-    state[k] = equal ? 1 : -1;
   }
-  return state[k] == 1;
+  return true;
 }
 
-/// The whole computation of large surface range(0) by engine E.
-template <TEngine E>
-void BM_Large(benchmark::State& state) {
+/// The whole computation of large surface range(0) by the previous build.
+void BM_LargePrevious(benchmark::State& state) {
+  const TLargeSurface& s = LargeSurfaces()[static_cast<size_t>(state.range(0))];
+  state.SetLabel(s.Name);
+  Run(state, {s.Text}, s.Box, TEngine::kPrevious);
+}
+
+/// The whole computation of large surface range(0) by the program on
+/// range(1) threads (0: every core), after checking its cells against the
+/// previous build's.
+void BM_LargeNew(benchmark::State& state) {
   const size_t k = static_cast<size_t>(state.range(0));
-  if (E == TEngine::kNew && !EqualsThePreviousPath(k)) {
+  const unsigned threads = static_cast<unsigned>(state.range(1));
+  if (!EqualsThePreviousPath(k, threads)) {
     state.SkipWithError("the cells differ from the previous build's");
     return;
   }
   const TLargeSurface& s = LargeSurfaces()[k];
-  state.SetLabel(s.Name);
-  Run(state, {s.Text}, s.Box, E);
+  state.SetLabel(std::string(s.Name) + ", " +
+                 std::to_string(threads == 0 ? DefaultCellThreads() : threads) + " threads");
+  Run(state, {s.Text}, s.Box, TEngine::kNew, threads);
 }
 
 /// Both engines run with the program's GMP memory functions, as in the program.
@@ -135,7 +151,10 @@ BENCHMARK(BM_Sparse<TEngine::kNew>)->Name("Sparse/New")->DenseRange(0, 2)->Unit(
 BENCHMARK(BM_RandomCommand<TEngine::kOld>)->Name("RandomCommand/Old")->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomCommand<TEngine::kNew>)->Name("RandomCommand/New")->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_Large<TEngine::kPrevious>)->Name("Large/Previous")->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Large<TEngine::kNew>)->Name("Large/New")->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The speed goal: the previous build's path and the program's on one thread
+// and on every core, each case run once per repetition (the skew lines
+// surface takes seconds on the previous path); its output is checked first.
+BENCHMARK(BM_LargePrevious)->Name("Large/Previous")->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeNew)->Name("Large/New")->ArgsProduct({{0, 1, 2}, {1, 0}})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -28,6 +28,8 @@ struct TComputationState {
   std::function<void()> WorkerTestStep;
   /// Replacement thread creation, empty for the real one.
   std::function<bool(std::size_t, std::function<void()>)> WorkerStarter;
+  /// Threads for the exact cells, 0 for every core.
+  unsigned CellThreads = 0;
 };
 
 TComputationState& State() {
@@ -130,12 +132,13 @@ std::optional<std::string> RandomPolynomialCommand(int termCount,
 }
 
 TComputationJob::TComputationJob(int32_t maxX, int32_t maxY, int32_t maxZ, TColor color)
-    : MaxX_(maxX), MaxY_(maxY), MaxZ_(maxZ), Color_(color), TestStep_(State().WorkerTestStep) {}
+    : MaxX_(maxX), MaxY_(maxY), MaxZ_(maxZ), Color_(color), TestStep_(State().WorkerTestStep),
+      CellThreads_(State().CellThreads) {}
 
 void TComputationJob::Execute() {
   try {
     {
-      TBVertexListList cells = ComputeExactCells(Terms, MaxX_, MaxY_, MaxZ_);
+      TBVertexListList cells = ComputeExactCells(Terms, MaxX_, MaxY_, MaxZ_, CellThreads_);
       ReleaseTerms();
       FillPolygons(cells, Color_);
       if (TestStep_) TestStep_();
@@ -172,7 +175,10 @@ void ResetComputationState() {
   state.Failed.store(false, std::memory_order_release);
   state.WorkerTestStep = {};
   state.WorkerStarter = {};
+  state.CellThreads = 0;
 }
+
+void SetWorkerCellThreads(unsigned threads) { State().CellThreads = threads; }
 
 void SetWorkerTestStep(std::function<void()> step) { State().WorkerTestStep = std::move(step); }
 

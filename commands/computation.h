@@ -51,6 +51,7 @@ private:
   int32_t MaxX_, MaxY_, MaxZ_;
   TColor Color_;
   std::function<void()> TestStep_;
+  unsigned CellThreads_;
 };
 
 /// The frame-tick hook: shows the error dialog once for each computation
@@ -66,6 +67,11 @@ void ResetComputationState();
 /// may throw to simulate a failure or block to hold a computation open.
 /// An empty function removes it.
 void SetWorkerTestStep(std::function<void()> step);
+
+/// Test seam: the number of threads that the exact cells of every
+/// computation started from now on are shared out to; 0, the start value,
+/// is every core of the machine.
+void SetWorkerCellThreads(unsigned threads);
 
 /// Test seam: replaces the thread creation (same contract as
 /// StartDetachedThread); an empty function restores the real one.

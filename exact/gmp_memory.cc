@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -17,18 +18,36 @@ std::atomic<void*> Reserve{nullptr};
 std::atomic<bool> Exhausted{false};
 std::atomic<bool> Installed{false};
 
-/// The failure seam: off unless a test turned it on, so the hot path costs
-/// one relaxed load.
+/// The failure seams: off unless a test turned one on, so the hot path costs
+/// one relaxed load. SeamOn: some seam is on; GlobalSeamOn: the one that
+/// numbers the requests of every thread.
 std::atomic<bool> SeamOn{false};
+std::atomic<bool> GlobalSeamOn{false};
 std::atomic<std::uint64_t> SeamRequests{0};
 std::atomic<std::uint64_t> SeamFailAt{0};
 std::atomic<std::uint32_t> SeamFailCount{0};
 std::atomic<std::uint32_t> SeamFailuresLeft{0};
 
+/// The seam of one thread: its own requests numbered from 1.
+struct TThreadSeam {
+  bool On = false;
+  std::uint64_t Requests = 0, FailAt = 0;
+  std::uint32_t Count = 0, Left = 0;
+};
+thread_local TThreadSeam ThreadSeam;
+
 /// Whether the seam makes this attempt fail; NewRequest counts a request
 /// (false for the retry of one).
 bool SeamFails(bool newRequest) {
   if (!SeamOn.load(std::memory_order_relaxed)) return false;
+  TThreadSeam& own = ThreadSeam;
+  if (own.On) {
+    if (newRequest && ++own.Requests == own.FailAt) own.Left = own.Count;
+    if (own.Left == 0) return false;
+    --own.Left;
+    return true;
+  }
+  if (!GlobalSeamOn.load(std::memory_order_relaxed)) return false;
   if (newRequest) {
     const std::uint64_t n = SeamRequests.fetch_add(1, std::memory_order_relaxed) + 1;
     if (n == SeamFailAt.load(std::memory_order_relaxed)) {
@@ -59,10 +78,17 @@ void ReleaseReserve() {
   std::abort();
 }
 
+/// Failed requests are mended one at a time: a thread that fails while
+/// another gives the reserve back waits until the address space is free,
+/// so that its retry sees the reserve gone, not on its way.
+std::mutex Recovery;
+
 /// A request failed: give the reserve back to the process, mark the
-/// computation for ending and try once more.
+/// computation for ending and try once more. The reserve serves every
+/// thread that fails after it: each one's retry comes after the unmapping.
 template <class Attempt>
 void* RecoverFrom(Attempt attempt) {
+  const std::lock_guard<std::mutex> one(Recovery);
   ReleaseReserve();
   Exhausted.store(true, std::memory_order_release);
   void* p = SeamFails(false) ? nullptr : attempt();
@@ -121,11 +147,17 @@ void ThrowIfGmpMemoryExhausted() {
 bool GmpMemoryReserveHeld() { return Reserve.load(std::memory_order_acquire) != nullptr; }
 
 void SetGmpAllocationFailure(std::uint64_t failAt, std::uint32_t count) {
-  SeamOn.store(false, std::memory_order_relaxed);
+  GlobalSeamOn.store(false, std::memory_order_relaxed);
   SeamFailuresLeft.store(0, std::memory_order_relaxed);
   SeamRequests.store(0, std::memory_order_relaxed);
   SeamFailAt.store(failAt, std::memory_order_relaxed);
   SeamFailCount.store(count, std::memory_order_relaxed);
+  GlobalSeamOn.store(true, std::memory_order_release);
+  SeamOn.store(true, std::memory_order_release);
+}
+
+void SetGmpAllocationFailureOnThisThread(std::uint64_t failAt, std::uint32_t count) {
+  ThreadSeam = TThreadSeam{true, 0, failAt, count, 0};
   SeamOn.store(true, std::memory_order_release);
 }
 
@@ -133,5 +165,7 @@ std::uint64_t GmpAllocationRequests() { return SeamRequests.load(std::memory_ord
 
 void ClearGmpAllocationFailure() {
   SeamOn.store(false, std::memory_order_relaxed);
+  GlobalSeamOn.store(false, std::memory_order_relaxed);
   SeamFailuresLeft.store(0, std::memory_order_relaxed);
+  ThreadSeam = TThreadSeam{};
 }

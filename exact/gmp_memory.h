@@ -20,12 +20,16 @@
 /// Every step is defined: GMP only ever sees a successful allocation.
 ///
 /// The reserve is sized so that what follows a failure fits in it many times
-/// over: the rest of one cell (a few dozen small numbers; the largest single
-/// GMP request of a computation is far below a megabyte), the unwinding, and
-/// the main thread's allocations until the dialog shows. Only when a request
-/// cannot be met even after the reserve is gone (a second failure before the
-/// computation has let go of its memory, or one request larger than the
-/// reserve plus what is free) is there nothing defined left to do: the
+/// over: the rest of one cell on every thread of the computation (a few
+/// dozen small numbers each; the largest single GMP request of a computation
+/// is far below a megabyte), the unwinding, and the main thread's
+/// allocations until the dialog shows. With several threads the first one
+/// that fails gives the reserve back while the others wait (a failed
+/// request takes a lock, the normal path none), so each retry sees the
+/// freed address space, and every thread sees the mark at its next check.
+/// Only when a request cannot be met even after the reserve is gone (a
+/// second failure before the computation has let go of its memory, or one
+/// request larger than the reserve plus what is free) is there nothing defined left to do: the
 /// process then ends with a German message on stderr and abort(), which is
 /// what GMP itself would have done at the first failure.
 ///
@@ -66,6 +70,11 @@ bool GmpMemoryReserveHeld();
 /// Count 1 is a failure that the reserve mends, Count 2 one that it cannot).
 /// FailAt 0 fails nothing and only counts.
 void SetGmpAllocationFailure(std::uint64_t failAt, std::uint32_t count = 1);
+
+/// Test seam: as SetGmpAllocationFailure, but numbers and fails only the
+/// requests of the calling thread (for as long as it runs or until
+/// ClearGmpAllocationFailure on it); the other threads' requests pass.
+void SetGmpAllocationFailureOnThisThread(std::uint64_t failAt, std::uint32_t count = 1);
 
 /// Test seam: the number of requests since the last SetGmpAllocationFailure.
 std::uint64_t GmpAllocationRequests();

@@ -72,7 +72,24 @@ TCellRowTable::TCellRowTable(const TBVectorList& terms, int32_t maxX, int32_t ma
     : n_(terms.size()) {
   const size_t rowCount = kBoxRowCount + n_ * n_;
   const TBoxRows box = BoxRows(maxX, maxY, maxZ);
+  const std::vector<TBigInt> whole = WholeTerms(terms);
+  std::vector<int32_t> proportionalOfRow(rowCount, -1);
+  std::vector<int8_t> signOfRow(rowCount, 0);
+  if (small_) {
+    FillSmallRows(whole, box, proportionalOfRow, signOfRow);
+  } else {
+    FillBigRows(whole, box, proportionalOfRow, signOfRow);
+  }
+  AddPositiveClasses(proportionalOfRow, signOfRow);
+  gradients_.resize(3 * n_);
+  for (size_t a = 0; a < n_; ++a) {
+    gradients_[3 * a] = terms[a].X.ToDouble();
+    gradients_[3 * a + 1] = terms[a].Y.ToDouble();
+    gradients_[3 * a + 2] = terms[a].Z.ToDouble();
+  }
+}
 
+std::vector<TBigInt> TCellRowTable::WholeTerms(const TBVectorList& terms) {
   // The terms as integer vectors over one common denominator: a positive
   // multiple of every difference row.
   TBigInt lcm(1), t;
@@ -94,147 +111,148 @@ TCellRowTable::TCellRowTable(const TBVectorList& terms, int32_t maxX, int32_t ma
       }
     }
   }
+  return whole;
+}
 
-  std::vector<int32_t> lineOfRow(rowCount, -1);
-  std::vector<int8_t> signOfRow(rowCount, 0);
-  if (small_) {
-    smallRows_.assign(4 * rowCount, 0);
-    std::vector<int64_t> ti(4 * n_);
-    for (size_t i = 0; i < 4 * n_; ++i) ti[i] = mpz_get_si(whole[i].Raw());
-    std::unordered_map<Row4, int32_t, Row4Hash> lineIds;
-    lineIds.reserve(rowCount);
-    auto classify = [&](size_t r, Row4 row) {
-      MakePrimitive(row);
-      for (int k = 0; k < 4; ++k) smallRows_[4 * r + k] = row[k];
-      const int s = LastSign(row);
-      signOfRow[r] = static_cast<int8_t>(s);
-      if (s == 0) return;
-      if (s < 0) {
-        for (int64_t& v : row) v = -v;
-      }
-      lineOfRow[r] = lineIds.emplace(row, static_cast<int32_t>(lineIds.size())).first->second;
-    };
-    for (size_t r = 0; r < kBoxRowCount; ++r) classify(r, box[r]);
-    for (size_t a = 0; a < n_; ++a) {
-      for (size_t b = a + 1; b < n_; ++b) {
-        Row4 d;
-        for (int k = 0; k < 4; ++k) d[k] = ti[4 * a + k] - ti[4 * b + k];
-        const size_t ab = static_cast<size_t>(DiffIndex(a, b));
-        const size_t ba = static_cast<size_t>(DiffIndex(b, a));
-        classify(ab, d);
-        // Tb - Ta: the negated row, same line, opposite sign.
-        for (int k = 0; k < 4; ++k) smallRows_[4 * ba + k] = -smallRows_[4 * ab + k];
-        lineOfRow[ba] = lineOfRow[ab];
-        signOfRow[ba] = static_cast<int8_t>(-signOfRow[ab]);
-      }
+void TCellRowTable::FillSmallRows(const std::vector<TBigInt>& whole, const TBoxRows& box,
+                                  std::vector<int32_t>& proportionalOfRow,
+                                  std::vector<int8_t>& signOfRow) {
+  const size_t rowCount = proportionalOfRow.size();
+  smallRows_.assign(4 * rowCount, 0);
+  std::vector<int64_t> ti(4 * n_);
+  for (size_t i = 0; i < 4 * n_; ++i) ti[i] = mpz_get_si(whole[i].Raw());
+  std::unordered_map<Row4, int32_t, Row4Hash> classes;
+  classes.reserve(rowCount);
+  auto classify = [&](size_t r, Row4 row) {
+    MakePrimitive(row);
+    for (int k = 0; k < 4; ++k) smallRows_[4 * r + k] = row[k];
+    const int s = LastSign(row);
+    signOfRow[r] = static_cast<int8_t>(s);
+    if (s == 0) return;
+    if (s < 0) {
+      for (int64_t& v : row) v = -v;
     }
-    lineCount_ = static_cast<int32_t>(lineIds.size());
-  } else {
-    bigRows_.resize(4 * rowCount);
-    std::map<std::string, int32_t> lineIds;
-    TBigInt g;
-    auto classify = [&](size_t r) {
-      TBigInt* row = &bigRows_[4 * r];
-      mpz_set_ui(g.Raw(), 0);
-      for (int k = 0; k < 4; ++k) mpz_gcd(g.Raw(), g.Raw(), row[k].Raw());
-      if (mpz_sgn(g.Raw()) != 0) {
-        for (int k = 0; k < 4; ++k) mpz_divexact(row[k].Raw(), row[k].Raw(), g.Raw());
-      }
-      const int s = LastSign(row);
-      signOfRow[r] = static_cast<int8_t>(s);
-      if (s == 0) return;
-      lineOfRow[r] =
-          lineIds.emplace(BigLineKey(row, s), static_cast<int32_t>(lineIds.size())).first->second;
-    };
-    for (size_t r = 0; r < kBoxRowCount; ++r) {
-      for (int k = 0; k < 4; ++k) mpz_set_si(bigRows_[4 * r + k].Raw(), box[r][k]);
-      classify(r);
-    }
-    for (size_t a = 0; a < n_; ++a) {
-      for (size_t b = 0; b < n_; ++b) {
-        if (a == b) continue;
-        const size_t ab = static_cast<size_t>(DiffIndex(a, b));
-        for (int k = 0; k < 4; ++k) {
-          mpz_sub(bigRows_[4 * ab + k].Raw(), whole[4 * a + k].Raw(), whole[4 * b + k].Raw());
-        }
-        classify(ab);
-      }
-    }
-    lineCount_ = static_cast<int32_t>(lineIds.size());
-  }
-  AddRayClasses(lineOfRow, signOfRow);
-  gradients_.resize(3 * n_);
+    proportionalOfRow[r] =
+        classes.emplace(row, static_cast<int32_t>(classes.size())).first->second;
+  };
+  for (size_t r = 0; r < kBoxRowCount; ++r) classify(r, box[r]);
   for (size_t a = 0; a < n_; ++a) {
-    gradients_[3 * a] = terms[a].X.ToDouble();
-    gradients_[3 * a + 1] = terms[a].Y.ToDouble();
-    gradients_[3 * a + 2] = terms[a].Z.ToDouble();
-  }
-}
-
-void TCellRowTable::AddRayClasses(const std::vector<int32_t>& lineOfRow,
-                                  const std::vector<int8_t>& signOfRow) {
-  // Two rows are positive multiples of each other exactly when they share
-  // the line and the sign of their last non-zero component.
-  lines_ = lineOfRow;
-  rays_.resize(lineOfRow.size());
-  for (size_t r = 0; r < lineOfRow.size(); ++r) {
-    rays_[r] = lineOfRow[r] < 0 ? -1 : 2 * lineOfRow[r] + (signOfRow[r] < 0 ? 1 : 0);
-  }
-  rayStamp_.assign(2 * static_cast<size_t>(lineCount_), 0);
-  rayPlace_.assign(2 * static_cast<size_t>(lineCount_), -1);
-}
-
-void TCellRowTable::NextStamp() {
-  if (++stamp_ == 0) {
-    std::fill(rayStamp_.begin(), rayStamp_.end(), 0);
-    stamp_ = 1;
-  }
-}
-
-void TCellRowTable::SystemRows(size_t i, size_t j, std::vector<int32_t>& out) {
-  out.clear();
-  NextStamp();
-  auto take = [&](int32_t r) {
-    const int32_t ray = rays_[static_cast<size_t>(r)];
-    if (ray < 0 || rayStamp_[static_cast<size_t>(ray)] == stamp_) return;
-    rayStamp_[static_cast<size_t>(ray)] = stamp_;
-    out.push_back(r);
-  };
-  for (int32_t r = 0; r < static_cast<int32_t>(kBoxRowCount); ++r) take(r);
-  take(DiffIndex(j, i));
-  take(DiffIndex(i, j));
-  for (size_t l = 0; l < n_; ++l) {
-    if (l != i && l != j) take(DiffIndex(i, l));
-  }
-}
-
-void TCellRowTable::RegionRows(size_t i, std::vector<int32_t>& out,
-                               std::vector<int32_t>& placeOfTerm) {
-  out.clear();
-  placeOfTerm.assign(n_, -1);
-  NextStamp();
-  // Returns the place of the row, or of the earlier row with its ray.
-  auto take = [&](int32_t r) {
-    const int32_t ray = rays_[static_cast<size_t>(r)];
-    if (ray < 0) return -1;
-    if (rayStamp_[static_cast<size_t>(ray)] != stamp_) {
-      rayStamp_[static_cast<size_t>(ray)] = stamp_;
-      rayPlace_[static_cast<size_t>(ray)] = static_cast<int32_t>(out.size());
-      out.push_back(r);
+    for (size_t b = a + 1; b < n_; ++b) {
+      Row4 d;
+      for (int k = 0; k < 4; ++k) d[k] = ti[4 * a + k] - ti[4 * b + k];
+      const size_t ab = static_cast<size_t>(DiffIndex(a, b));
+      const size_t ba = static_cast<size_t>(DiffIndex(b, a));
+      classify(ab, d);
+      // Tb - Ta: the negated row, same class, opposite sign.
+      for (int k = 0; k < 4; ++k) smallRows_[4 * ba + k] = -smallRows_[4 * ab + k];
+      proportionalOfRow[ba] = proportionalOfRow[ab];
+      signOfRow[ba] = static_cast<int8_t>(-signOfRow[ab]);
     }
-    return rayPlace_[static_cast<size_t>(ray)];
+  }
+  proportionalClassCount_ = static_cast<int32_t>(classes.size());
+}
+
+void TCellRowTable::FillBigRows(const std::vector<TBigInt>& whole, const TBoxRows& box,
+                                std::vector<int32_t>& proportionalOfRow,
+                                std::vector<int8_t>& signOfRow) {
+  bigRows_.resize(4 * proportionalOfRow.size());
+  std::map<std::string, int32_t> classes;
+  TBigInt g;
+  auto classify = [&](size_t r) {
+    TBigInt* row = &bigRows_[4 * r];
+    mpz_set_ui(g.Raw(), 0);
+    for (int k = 0; k < 4; ++k) mpz_gcd(g.Raw(), g.Raw(), row[k].Raw());
+    if (mpz_sgn(g.Raw()) != 0) {
+      for (int k = 0; k < 4; ++k) mpz_divexact(row[k].Raw(), row[k].Raw(), g.Raw());
+    }
+    const int s = LastSign(row);
+    signOfRow[r] = static_cast<int8_t>(s);
+    if (s == 0) return;
+    proportionalOfRow[r] =
+        classes.emplace(BigLineKey(row, s), static_cast<int32_t>(classes.size())).first->second;
   };
-  for (int32_t r = 0; r < static_cast<int32_t>(kBoxRowCount); ++r) take(r);
+  for (size_t r = 0; r < kBoxRowCount; ++r) {
+    for (int k = 0; k < 4; ++k) mpz_set_si(bigRows_[4 * r + k].Raw(), box[r][k]);
+    classify(r);
+  }
+  for (size_t a = 0; a < n_; ++a) {
+    for (size_t b = 0; b < n_; ++b) {
+      if (a == b) continue;
+      const size_t ab = static_cast<size_t>(DiffIndex(a, b));
+      for (int k = 0; k < 4; ++k) {
+        mpz_sub(bigRows_[4 * ab + k].Raw(), whole[4 * a + k].Raw(), whole[4 * b + k].Raw());
+      }
+      classify(ab);
+    }
+  }
+  proportionalClassCount_ = static_cast<int32_t>(classes.size());
+}
+
+void TCellRowTable::AddPositiveClasses(const std::vector<int32_t>& proportionalOfRow,
+                                       const std::vector<int8_t>& signOfRow) {
+  // Two rows are positive multiples of each other exactly when they share
+  // the proportionality class and the sign of their last non-zero component.
+  proportionalClass_ = proportionalOfRow;
+  positiveClass_.resize(proportionalOfRow.size());
+  for (size_t r = 0; r < proportionalOfRow.size(); ++r) {
+    positiveClass_[r] = proportionalOfRow[r] < 0
+                            ? -1
+                            : 2 * proportionalOfRow[r] + (signOfRow[r] < 0 ? 1 : 0);
+  }
+}
+
+TSystemRowPicker::TSystemRowPicker(const TCellRowTable& table)
+    : table_(table),
+      takenBySystem_(2 * static_cast<size_t>(table.ProportionalClassCount()), 0),
+      placeOfClass_(2 * static_cast<size_t>(table.ProportionalClassCount()), -1) {}
+
+void TSystemRowPicker::BeginSystem() {
+  if (++system_ == 0) {
+    std::fill(takenBySystem_.begin(), takenBySystem_.end(), 0);
+    system_ = 1;
+  }
+}
+
+int32_t TSystemRowPicker::Take(int32_t r, std::vector<int32_t>& out) {
+  const int32_t c = table_.PositiveClassOf(r);
+  if (c < 0) return -1;
+  const size_t k = static_cast<size_t>(c);
+  if (takenBySystem_[k] != system_) {
+    takenBySystem_[k] = system_;
+    placeOfClass_[k] = static_cast<int32_t>(out.size());
+    out.push_back(r);
+  }
+  return placeOfClass_[k];
+}
+
+void TSystemRowPicker::SystemRows(size_t i, size_t j, std::vector<int32_t>& out) {
+  out.clear();
+  BeginSystem();
+  for (int32_t r = 0; r < static_cast<int32_t>(kBoxRowCount); ++r) Take(r, out);
+  Take(table_.DiffIndex(j, i), out);
+  Take(table_.DiffIndex(i, j), out);
+  for (size_t l = 0; l < table_.TermCount(); ++l) {
+    if (l != i && l != j) Take(table_.DiffIndex(i, l), out);
+  }
+}
+
+void TSystemRowPicker::RegionRows(size_t i, std::vector<int32_t>& out,
+                                  std::vector<int32_t>& placeOfTerm) {
+  const size_t n = table_.TermCount();
+  out.clear();
+  placeOfTerm.assign(n, -1);
+  BeginSystem();
+  for (int32_t r = 0; r < static_cast<int32_t>(kBoxRowCount); ++r) Take(r, out);
   // Terms with the nearest gradients first: they are the likely neighbours,
   // so the region shrinks early and most later rows cut nothing.
   order_.clear();
-  for (size_t l = 0; l < n_; ++l) {
+  const double* gi = table_.Gradient(i);
+  for (size_t l = 0; l < n; ++l) {
     if (l == i) continue;
-    const double d = std::fabs(gradients_[3 * l] - gradients_[3 * i]) +
-                     std::fabs(gradients_[3 * l + 1] - gradients_[3 * i + 1]) +
-                     std::fabs(gradients_[3 * l + 2] - gradients_[3 * i + 2]);
+    const double* gl = table_.Gradient(l);
+    const double d = std::fabs(gl[0] - gi[0]) + std::fabs(gl[1] - gi[1]) + std::fabs(gl[2] - gi[2]);
     order_.emplace_back(d, static_cast<uint32_t>(l));
   }
   std::sort(order_.begin(), order_.end());
-  for (const auto& [distance, l] : order_) placeOfTerm[l] = take(DiffIndex(i, l));
+  for (const auto& [distance, l] : order_) placeOfTerm[l] = Take(table_.DiffIndex(i, l), out);
 }

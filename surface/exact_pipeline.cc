@@ -8,7 +8,12 @@
 
 #include "exact/gmp_memory.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -19,7 +24,7 @@ namespace {
 class TSolver {
 public:
   TSolver(const TCellRowTable& table, int32_t maxX, int32_t maxY, int32_t maxZ)
-      : table_(table), localLine_(static_cast<size_t>(table.LineCount()), -1) {
+      : table_(table), localLine_(static_cast<size_t>(table.ProportionalClassCount()), -1) {
     const int64_t corner[4] = {maxX, maxY, maxZ, 1};
     for (int k = 0; k < 4; ++k) small_.corner[k] = big_.corner[k] = corner[k];
   }
@@ -31,7 +36,7 @@ public:
     int32_t lines = 0;
     small_.lineIds.resize(m);
     for (size_t r = 0; r < m; ++r) {
-      const int32_t line = table_.LineOf(rows[r]);
+      const int32_t line = table_.ProportionalClassOf(rows[r]);
       if (line < 0) {
         small_.lineIds[r] = -1;
         continue;
@@ -104,13 +109,14 @@ private:
   bool bigHolds_ = false;
 };
 
-// Solves the regions one after the other and takes their cells from them;
-// a cell whose order the region leaves open gets a solve of its own.
-class TPipeline {
+// One thread's share of the work: solves the regions of the terms it takes
+// and their cells from them; a cell whose order the region leaves open gets
+// a solve of its own. Reads only the shared table.
+class TTermWorker {
 public:
-  TPipeline(const TBVectorList& terms, int32_t maxX, int32_t maxY, int32_t maxZ)
-      : table_(terms, maxX, maxY, maxZ), n_(terms.size()), region_(table_, maxX, maxY, maxZ),
-        cell_(table_, maxX, maxY, maxZ),
+  TTermWorker(const TCellRowTable& table, int32_t maxX, int32_t maxY, int32_t maxZ)
+      : table_(table), n_(table.TermCount()), picker_(table), region_(table, maxX, maxY, maxZ),
+        cell_(table, maxX, maxY, maxZ),
         // The corner order that the faces rely on needs a box with volume.
         facesFromRegions_(maxX > 0 && maxY > 0 && maxZ > 0) {}
 
@@ -121,7 +127,7 @@ public:
   // (the region lies on the side t_i >= t_l).
   void SolveRegion(size_t i, std::vector<uint8_t>& polygon) {
     i_ = i;
-    table_.RegionRows(i, regionRows_, placeOfTerm_);
+    picker_.RegionRows(i, regionRows_, placeOfTerm_);
     region_.Solve(regionRows_);
     const size_t words = region_.TightRowWords();
     tightCount_.assign(regionRows_.size(), 0);
@@ -154,7 +160,7 @@ public:
     if (facesFromRegions_ && placeOfTerm_[j] >= 0) how = faces_.CellOrder(j, order_);
     if (how == TRegionFaces::TOrder::kUnknown) {
       // ComputeCellGenerators of the pair's own system.
-      table_.SystemRows(i_, j, cellRows_);
+      picker_.SystemRows(i_, j, cellRows_);
       cell_.Solve(cellRows_);
       cell_.AppendTo(generators_);
       cell = GeneratorsToVertices(generators_);
@@ -171,6 +177,20 @@ public:
     return cell;
   }
 
+  // Term I's region and its cells (i, j), j > i, into Cells[j - i - 1].
+  void SolveTerm(size_t i, TBVertexList* cells) {
+    SolveRegion(i, polygon_);
+    // A request inside GMP that only its reserve could meet
+    // (exact/gmp_memory.h) ends the computation as std::bad_alloc would;
+    // checked after each region and each cell, on every thread.
+    ThrowIfGmpMemoryExhausted();
+    for (size_t j = i + 1; j < n_; ++j) {
+      if (!polygon_[j]) continue;
+      cells[j - i - 1] = Cell(j);
+      ThrowIfGmpMemoryExhausted();
+    }
+  }
+
 private:
   // Region generator G as a point, made once per region.
   const TBVertex& RegionVertex(uint32_t g) {
@@ -183,43 +203,75 @@ private:
     return regionVertices_[g];
   }
 
-  TCellRowTable table_;
+  const TCellRowTable& table_;
   size_t n_;
   size_t i_ = 0;
+  TSystemRowPicker picker_;
   TSolver region_, cell_;
   bool facesFromRegions_;
   TRegionFaces faces_;
   std::vector<int32_t> regionRows_, cellRows_, placeOfTerm_, tightCount_;
   std::vector<uint32_t> order_;
   TBVertexList regionVertices_;
-  std::vector<uint8_t> converted_;
+  std::vector<uint8_t> converted_, polygon_;
   TBVectorList generators_;
 };
 
 }  // namespace
 
+unsigned DefaultCellThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : cores;
+}
+
 TBVertexListList ComputeExactCells(const TBVectorList& terms, int32_t maxX, int32_t maxY,
-                                   int32_t maxZ) {
+                                   int32_t maxZ, unsigned threads, const TTermHook& onTerm) {
   TBVectorList unique = terms;
   RemoveDuplicateTerms(unique);
   const size_t n = unique.size();
   TBVertexListList cells;
   if (n < 2) return cells;
-  cells.reserve(n * (n - 1) / 2);
-  TPipeline pipeline(unique, maxX, maxY, maxZ);
-  std::vector<uint8_t> polygon;
-  for (size_t i = 0; i < n; ++i) {
-    pipeline.SolveRegion(i, polygon);
-    // A request inside GMP that only its reserve could meet
-    // (exact/gmp_memory.h) ends the computation as std::bad_alloc would;
-    // checked after each region and each cell.
-    ThrowIfGmpMemoryExhausted();
-    for (size_t j = i + 1; j < n; ++j) {
-      cells.emplace_back();
-      if (!polygon[j]) continue;
-      cells.back() = pipeline.Cell(j);
-      ThrowIfGmpMemoryExhausted();
+  const TCellRowTable table(unique, maxX, maxY, maxZ);
+  cells.resize(n * (n - 1) / 2);
+
+  // Each thread takes the next term and fills that term's fixed slots, so
+  // the result is the same for any number of threads and any timing. A
+  // failure on any thread stops the others at their next term and is
+  // thrown once, after all have ended.
+  // A thread costs more to start than a few small regions take; with fewer
+  // than eight terms a thread, the threads are not worth it.
+  const unsigned wanted = threads == 0 ? DefaultCellThreads() : threads;
+  const unsigned count = static_cast<unsigned>(std::min<size_t>(wanted, (n + 7) / 8));
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::vector<std::exception_ptr> errors(count);
+  auto work = [&](unsigned t) {
+    try {
+      TTermWorker worker(table, maxX, maxY, maxZ);
+      while (!failed.load(std::memory_order_relaxed)) {
+        const size_t i = next.fetch_add(1, std::memory_order_relaxed);
+        if (i >= n) break;
+        if (onTerm) onTerm(i);
+        worker.SolveTerm(i, &cells[i * n - i * (i + 1) / 2]);
+      }
+    } catch (...) {
+      errors[t] = std::current_exception();
+      failed.store(true, std::memory_order_relaxed);
     }
+  };
+  std::vector<std::thread> helpers;
+  helpers.reserve(count - 1);
+  for (unsigned t = 1; t < count; ++t) {
+    try {
+      helpers.emplace_back(work, t);
+    } catch (const std::system_error&) {
+      break;  // fewer threads: the same result, later
+    }
+  }
+  work(0);
+  for (std::thread& h : helpers) h.join();
+  for (const std::exception_ptr& e : errors) {
+    if (e) std::rethrow_exception(e);
   }
   return cells;
 }

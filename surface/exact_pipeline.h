@@ -1,6 +1,7 @@
 #pragma once
 /// The whole exact surface computation for one term list and drawing box,
-/// and the program's one way to solve a cell. The path that runs:
+/// and the program's one way to solve a cell. The path that runs, each
+/// term's steps 2 to 4 on one of several threads:
 ///  1. the shared row table (surface/cell_systems_table.h) holds every row of
 ///     every cell system once, as a primitive integer vector;
 ///  2. for each term i the double description of its region (the box points
@@ -20,15 +21,29 @@
 
 #include "exact/bvector.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 /// Removes duplicate terms and returns one exact vertex list per pair i < j
 /// in lexicographic pair order: the cell's vertices in the order of the cell
 /// polygon when it has three or more, else empty (an empty cell, a point or a
 /// segment gives no polygon). Only the pairs that the region test of term i
 /// leaves open get vertices; the others are empty without a solve.
-/// The terms themselves are not changed. Running out of memory, also inside
-/// GMP (exact/gmp_memory.h, checked after each region and each cell), throws
-/// std::bad_alloc.
+/// The terms themselves are not changed.
+///
+/// The terms are shared out to Threads threads (0: DefaultCellThreads();
+/// at most one for every eight terms), the calling one among them: each takes the next term and writes its
+/// region's cells into their fixed places, so the result never depends on
+/// the number of threads or their timing. Running out of memory on any of
+/// them, also inside GMP (exact/gmp_memory.h, checked after each region and
+/// each cell), throws std::bad_alloc here once all have ended; so does any
+/// other failure, with its own exception. OnTerm, a test seam, runs on the
+/// thread that takes term i, before its region.
+using TTermHook = std::function<void(std::size_t)>;
 TBVertexListList ComputeExactCells(const TBVectorList& terms, int32_t maxX, int32_t maxY,
-                                   int32_t maxZ);
+                                   int32_t maxZ, unsigned threads = 0,
+                                   const TTermHook& onTerm = {});
+
+/// Every core of the machine (std::thread::hardware_concurrency, at least 1).
+unsigned DefaultCellThreads();

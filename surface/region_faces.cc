@@ -47,7 +47,7 @@ void TRegionFaces::StartRegion(const TCellRowTable& table, size_t i,
   lineOfPlace_.resize(m);
   keyOfPlace_.assign(m, INT_MAX);
   for (size_t p = 0; p < m; ++p) {
-    lineOfPlace_[p] = table.LineOf(rows[p]);
+    lineOfPlace_[p] = table.ProportionalClassOf(rows[p]);
     if (p < static_cast<size_t>(kBoxRowCount)) keyOfPlace_[p] = static_cast<int32_t>(p);
   }
   // A place stands for every term whose row has its ray; the cell system

@@ -351,6 +351,13 @@ TEST_F(ComputationStack, HundredTwentyTerms) {
   EXPECT_TRUE(dialogs.Fake.Errors.empty());
 }
 
+/// Polygons as lines of the polygon text file.
+std::vector<std::string> PolygonLines() {
+  std::vector<std::string> lines;
+  for (const TPolygon& p : Polygons) lines.push_back(PolygonTextLine(p));
+  return lines;
+}
+
 /// Runs real workers through the seam; each one first makes request FailAt
 /// of its own GMP requests fail (0: only counts them).
 void StartWorkersFailingGmpRequest(std::uint64_t failAt) {
@@ -377,13 +384,15 @@ class ComputationGmpFailure : public ComputationFixture,
 TEST_P(ComputationGmpFailure, IsReleasedReportedAndTheNextComputationIsWhole) {
   TScopedFakeDialogs dialogs;
   const std::string& text = GetParam().Text;
+  // One thread for the cells, so that the requests come in the same order
+  // in every run and request Place is the same one each time.
+  SetWorkerCellThreads(1);
   StartWorkersFailingGmpRequest(0);
   StartComputation(text);
   ASSERT_TRUE(WaitForIdle());
   const std::uint64_t requests = GmpAllocationRequests();
   ASSERT_GT(requests, 0u);
-  std::vector<std::string> whole;
-  for (const TPolygon& p : Polygons) whole.push_back(PolygonTextLine(p));
+  const std::vector<std::string> whole = PolygonLines();
   ASSERT_GE(whole.size(), GetParam().MinPolygons);
 
   // GMP's request fails; the reserve meets it and the worker ends between
@@ -413,9 +422,7 @@ TEST_P(ComputationGmpFailure, IsReleasedReportedAndTheNextComputationIsWhole) {
   StartWorkersFailingGmpRequest(0);
   StartComputation(text);
   ASSERT_TRUE(WaitForIdle());
-  std::vector<std::string> again;
-  for (const TPolygon& p : Polygons) again.push_back(PolygonTextLine(p));
-  EXPECT_EQ(again, whole);
+  EXPECT_EQ(PolygonLines(), whole);
   RunTickJobs();
   EXPECT_EQ(dialogs.Fake.Errors.size(), 1u);
 }
@@ -429,6 +436,37 @@ INSTANTIATE_TEST_SUITE_P(Worker, ComputationGmpFailure, testing::Values(
     [](const testing::TestParamInfo<TGmpFailureCase>& info) {
       return std::string(info.param.Name);
     });
+
+// With the cells shared out to four threads the failing request falls on
+// whichever thread makes it; wherever it falls, the computation ends through
+// the worker's one failure path.
+TEST_F(Computation, GmpFailureWhileTheCellsRunOnFourThreadsIsReported) {
+  TScopedFakeDialogs dialogs;
+  const std::string text = ManyTermPolynomial(80);
+  SetWorkerCellThreads(4);
+  StartWorkersFailingGmpRequest(0);
+  StartComputation(text);
+  ASSERT_TRUE(WaitForIdle());
+  const std::uint64_t requests = GmpAllocationRequests();
+  const std::vector<std::string> whole = PolygonLines();
+  ASSERT_GT(whole.size(), 80u);
+  for (std::uint64_t at : {requests / 3, requests / 2, 2 * requests / 3}) {
+    StartWorkersFailingGmpRequest(at);
+    StartComputation(text);
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_TRUE(Polygons.empty());
+    EXPECT_EQ(PolygonTree, nullptr);
+    EXPECT_TRUE(GmpMemoryReserveHeld());
+    EXPECT_FALSE(GmpMemoryExhausted());
+    RunTickJobs();
+  }
+  ASSERT_EQ(dialogs.Fake.Errors.size(), 3u);
+  EXPECT_EQ(dialogs.Fake.Errors[2], "Die Berechnung ist fehlgeschlagen.");
+  StartWorkersFailingGmpRequest(0);
+  StartComputation(text);
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(PolygonLines(), whole);
+}
 
 class ComputationStartGmpFailure : public ComputationFixture,
                                    public testing::WithParamInterface<TStartCase> {};

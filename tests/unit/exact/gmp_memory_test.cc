@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <new>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -90,6 +92,37 @@ TEST_F(GmpMemory, SecondFailureWithoutReserveStillRetries) {
   // The reserve is gone; a failure whose retry succeeds is still no end.
   SetGmpAllocationFailure(5);
   EXPECT_EQ(PowerOfThree(500), first);
+  EXPECT_TRUE(GmpMemoryExhausted());
+}
+
+TEST_F(GmpMemory, ReserveMendsFailuresOnSeveralThreadsAtOnce) {
+  // Four threads fail one request each, at about the same time: the first
+  // gives the reserve back, the others' retries wait for that and pass; all
+  // values come out exact and nothing ends the process.
+  const std::string expected = PowerOfThree(2000);
+  std::vector<std::string> got(4);
+  std::atomic<int> ready{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      SetGmpAllocationFailureOnThisThread(20 + static_cast<std::uint64_t>(t));
+      ready.fetch_add(1);
+      while (ready.load() < 4) std::this_thread::yield();
+      got[static_cast<size_t>(t)] = PowerOfThree(2000);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const std::string& g : got) EXPECT_EQ(g, expected);
+  EXPECT_TRUE(GmpMemoryExhausted());
+  EXPECT_FALSE(GmpMemoryReserveHeld());
+}
+
+TEST_F(GmpMemory, ThreadSeamFailsOnlyTheThreadThatSetIt) {
+  SetGmpAllocationFailureOnThisThread(1);
+  std::thread other([] { PowerOfThree(300); });
+  other.join();
+  EXPECT_FALSE(GmpMemoryExhausted());
+  PowerOfThree(300);
   EXPECT_TRUE(GmpMemoryExhausted());
 }
 

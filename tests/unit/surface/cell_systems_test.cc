@@ -47,9 +47,10 @@ TEST(CellSystemsTest, SharedRowTableGivesTheBuiltSystemsRowForRow) {
     bigTables += table.IsSmall() ? 0 : 1;
     size_t k = 0;
     std::vector<int32_t> rows;
+    TSystemRowPicker picker(table);
     for (size_t i = 0; i < terms.size(); ++i) {
       for (size_t j = i + 1; j < terms.size(); ++j, ++k) {
-        table.SystemRows(i, j, rows);
+        picker.SystemRows(i, j, rows);
         ASSERT_EQ(rows.size(), systems[k].size()) << "round " << round << " pair " << k;
         for (size_t r = 0; r < rows.size(); ++r) {
           TBigInt expected[4];

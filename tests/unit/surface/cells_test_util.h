@@ -2,6 +2,7 @@
 /// Helpers for the cell tests: terms from integers and readable vector texts.
 
 #include "exact/bvector.h"
+#include "surface/polynomial_parser.h"
 
 #include <cstdlib>
 #include <memory>
@@ -42,6 +43,15 @@ std::vector<std::string> Texts(const List& list) {
   std::vector<std::string> out;
   for (const auto& e : list) out.push_back(Text(e));
   return out;
+}
+
+/// The terms of a polynomial text, as the draw command makes them.
+inline TBVectorList TermsOf(const std::string& text) {
+  std::string s = text;
+  NormalizePolynomialText(s);
+  TBVectorList terms;
+  ParsePolynomialTerms(s, terms, 0);
+  return terms;
 }
 
 /// The terms of max{0, x, y, z}.

@@ -5,11 +5,22 @@
 #include "surface/cell_polygons.h"
 #include "surface/cell_systems.h"
 
+#include "exact/gmp_memory.h"
+#include "surface/polynomial_parser.h"
+#include "tests/inputs/exact_inputs.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <future>
+#include <new>
 #include <random>
+#include <stdexcept>
+#include <thread>
 
 using cells_test::Term;
+using cells_test::TermsOf;
 using cells_test::Texts;
 using Strings = std::vector<std::string>;
 
@@ -86,4 +97,87 @@ TEST(ExactPipelineTest, EqualsTheRationalMethodOnRandomPolynomials) {
     for (const Strings& c : expected) nonEmpty += c.empty() ? 0 : 1;
   }
   EXPECT_GE(nonEmpty, 200);
+}
+
+namespace {
+
+bool SlowTests() { return std::getenv("KALV_SLOW_TESTS") != nullptr; }
+
+}  // namespace
+
+TEST(ExactPipelineTest, TheResultDoesNotDependOnTheNumberOfThreads) {
+  // Random polynomials of every kind the rational test uses and the large
+  // surfaces: 1, 2, 3 and 8 threads give the same cells at the same places.
+  std::vector<std::pair<TBVectorList, int32_t>> inputs;
+  std::mt19937 rng(17u);
+  for (int round = 0; round < 40; ++round) {
+    TBVectorList terms;
+    const int n = 5 + static_cast<int>(rng() % 30);
+    for (int t = 0; t < n; ++t) {
+      const double a = rng() % 4, b = rng() % 4, c = rng() % 3;
+      double d = static_cast<double>(rng() % 25) - 12;
+      if (round % 4 == 1) d += (rng() % 9) / 7.0;
+      if (round % 4 == 2) d *= 3.3e13;  // rows beyond 64 bits
+      terms.push_back(Term(a, b, c, d));
+    }
+    inputs.emplace_back(terms, static_cast<int32_t>(1 + rng() % 40));
+  }
+  inputs.emplace_back(TermsOf(exact_inputs::SkewLinesPolynomial(SlowTests() ? 200 : 40)), 40);
+  inputs.emplace_back(TermsOf(exact_inputs::SmoothPolynomial(SlowTests() ? 12 : 7)), 200);
+  for (size_t k = 0; k < inputs.size(); ++k) {
+    const auto& [terms, box] = inputs[k];
+    const std::vector<Strings> one = AllTexts(ComputeExactCells(terms, box, box, box, 1));
+    for (unsigned threads : {2u, 3u, 8u}) {
+      ASSERT_EQ(AllTexts(ComputeExactCells(terms, box, box, box, threads)), one)
+          << "input " << k << ", " << threads << " threads";
+    }
+  }
+}
+
+TEST(ExactPipelineTest, FailureInsideGmpOnAHelperThreadEndsTheComputationOnce) {
+  // The first term that a helper thread takes makes one of its own GMP
+  // requests fail; the reserve meets it, every thread stops at its next
+  // check and the computation throws std::bad_alloc once, after all ended.
+  InstallGmpMemoryFunctions();
+  ASSERT_TRUE(ArmGmpMemoryReserve());
+  const TBVectorList terms = TermsOf(exact_inputs::SkewLinesPolynomial(30));
+  const std::thread::id caller = std::this_thread::get_id();
+  std::promise<void> helperStarted;
+  std::shared_future<void> started = helperStarted.get_future().share();
+  std::atomic<bool> armed{false}, callerWaited{false};
+  const TTermHook onTerm = [&](size_t) {
+    if (std::this_thread::get_id() != caller) {
+      if (!armed.exchange(true)) {
+        SetGmpAllocationFailureOnThisThread(3);
+        helperStarted.set_value();
+      }
+    } else if (!callerWaited.exchange(true)) {
+      started.wait();  // a helper takes a term before the caller takes many
+    }
+  };
+  EXPECT_THROW(ComputeExactCells(terms, 40, 40, 40, 3, onTerm), std::bad_alloc);
+  EXPECT_TRUE(armed.load());
+  EXPECT_TRUE(GmpMemoryExhausted());
+  EXPECT_FALSE(GmpMemoryReserveHeld());
+  ClearGmpAllocationFailure();
+  // Armed again, the same computation is whole.
+  ASSERT_TRUE(ArmGmpMemoryReserve());
+  EXPECT_EQ(AllTexts(ComputeExactCells(terms, 40, 40, 40, 3)),
+            AllTexts(ComputeExactCells(terms, 40, 40, 40, 1)));
+}
+
+TEST(ExactPipelineTest, OtherFailuresOnAHelperThreadAreThrownAfterAllEnded) {
+  const TBVectorList terms = TermsOf(exact_inputs::SkewLinesPolynomial(20));
+  std::atomic<int> seen{0};
+  const TTermHook onTerm = [&](size_t i) {
+    seen.fetch_add(1);
+    if (i == 7) throw std::runtime_error("term 7");
+  };
+  try {
+    ComputeExactCells(terms, 40, 40, 40, 4, onTerm);
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "term 7");
+  }
+  EXPECT_GE(seen.load(), 8);
 }

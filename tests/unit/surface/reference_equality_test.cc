@@ -24,6 +24,7 @@
 namespace {
 
 using cells_test::Term;
+using cells_test::TermsOf;
 
 /// How the constants of a random polynomial are drawn.
 enum class TKind { kIntegers, kSmooth, kDecimals, kDegenerate, kHuge, kCount };
@@ -196,15 +197,6 @@ TEST(ReferenceEqualityTest, EqualsTheRationalMethodOnTheBenchFamilies) {
 }
 
 namespace {
-
-/// The terms of a polynomial text, as the draw command makes them.
-TBVectorList TermsOf(const std::string& text) {
-  std::string s = text;
-  NormalizePolynomialText(s);
-  TBVectorList terms;
-  ParsePolynomialTerms(s, terms, 0);
-  return terms;
-}
 
 /// Empty when the program's cells of Terms equal the previous build's (the
 /// frozen region-test pipeline) point for point.
