@@ -53,6 +53,17 @@ void* operator new(std::size_t size) {
   throw std::bad_alloc();
 }
 
+// The library's sort buffers come from the nothrow form: it goes through the
+// counted one above, so that every block the deletes below free is malloc's
+// (under AddressSanitizer the default nothrow form is its own).
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 // The replacements allocate with malloc, so free is their matching release.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
