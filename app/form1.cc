@@ -15,7 +15,7 @@
 #include "surface/random_polynomial.h"
 #include "view/gl_version.h"
 #include "view/rotation.h"
-#include "view/sdl_window_gl.h"
+#include "view/gl/sdl_window_gl.h"
 
 #include <chrono>
 #include <cstdio>

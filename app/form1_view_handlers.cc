@@ -6,7 +6,7 @@
 #include "app/forms.h"
 #include "scene/state.h"
 #include "view/view_commands.h"
-#include "view/view_commands_gl.h"
+#include "view/gl/view_commands_gl.h"
 
 void TForm1::Einstellungen1Click() {
   Form2->ShowWithCurrentBox();

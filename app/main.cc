@@ -4,11 +4,11 @@
 #include "app/form3.h"
 #include "app/forms.h"
 #include "app/gtk_dialogs.h"
-#include "commands/png_export_command.h"
-#include "commands/svg_export_command.h"
+#include "commands/gl/png_export_command.h"
+#include "commands/gl/svg_export_command.h"
 #include "commands/view_exports.h"
 #include "exact/gmp_memory.h"
-#include "view/sdl_window_gl.h"
+#include "view/gl/sdl_window_gl.h"
 
 #include <gtkmm.h>
 

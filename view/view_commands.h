@@ -2,7 +2,7 @@
 /// The view commands of the menus "Zoomen", "Transparenz" and "Extras":
 /// they change how the surface is shown without recomputing it and then ask
 /// for a frame. This is the headless part (program-wide state, captions,
-/// colour dialogs through platform/dialogs.h); view/view_commands_gl.h adds
+/// colour dialogs through platform/dialogs.h); view/gl/view_commands_gl.h adds
 /// the OpenGL calls. Main thread only.
 
 #include "scene/types.h"

@@ -1,4 +1,4 @@
-#include "view/draw_gl.h"
+#include "view/gl/draw_gl.h"
 
 #include "scene/state.h"
 #include "view/polygon_tree.h"

@@ -1,4 +1,4 @@
-#include "commands/svg_export_command.h"
+#include "commands/gl/svg_export_command.h"
 
 #include "commands/file_error_dialogs.h"
 #include "formats/svg_export.h"

@@ -1,11 +1,11 @@
-#include "commands/png_export_command.h"
+#include "commands/gl/png_export_command.h"
 
 #include "commands/file_error_dialogs.h"
 #include "commands/surface_hand_over.h"
 #include "formats/png_export.h"
 #include "platform/dialogs.h"
 #include "scene/state.h"
-#include "view/draw_gl.h"
+#include "view/gl/draw_gl.h"
 
 #include <GL/gl.h>
 #include <SDL/SDL.h>

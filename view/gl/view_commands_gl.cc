@@ -1,7 +1,7 @@
-#include "view/view_commands_gl.h"
+#include "view/gl/view_commands_gl.h"
 
 #include "scene/state.h"
-#include "view/draw_gl.h"
+#include "view/gl/draw_gl.h"
 #include "view/view_commands.h"
 
 #include <GL/gl.h>

@@ -1,9 +1,9 @@
-#include "view/sdl_window_gl.h"
+#include "view/gl/sdl_window_gl.h"
 
 #include "platform/out_of_memory.h"
 #include "scene/state.h"
 #include "view/drag_step.h"
-#include "view/draw_gl.h"
+#include "view/gl/draw_gl.h"
 #include "view/polygon_tree.h"
 
 #include <SDL.h>
