@@ -190,7 +190,21 @@ TEngineResult TCutEngine<Arith>::Solve(const TEngineRows<Coord>& sys) {
   count_ = 0;
   words_ = (m + 63) / 64;
   lineIds_ = sys.lineIds.data();
+  MarkRowClasses(sys);
+  StartCone(sys);
+  for (size_t n = 4; n < m && count_ > 0; ++n) {
+    if (!Cut(sys.rows[n], n)) {
+      count_ = 0;
+      return TEngineResult::kOverflow;
+    }
+  }
+  return TEngineResult::kSolved;
+}
 
+template <class Arith>
+void TCutEngine<Arith>::MarkRowClasses(const TEngineRows<Coord>& sys) {
+  // The zero rows, and the rows of each proportionality class, as bitsets.
+  const size_t m = sys.rows.size();
   zeroMask_.assign(words_, 0);
   lineMasks_.assign(static_cast<size_t>(sys.lineCount) * words_, 0);
   for (size_t r = 0; r < m; ++r) {
@@ -201,7 +215,10 @@ TEngineResult TCutEngine<Arith>::Solve(const TEngineRows<Coord>& sys) {
       lineMasks_[static_cast<size_t>(sys.lineIds[r]) * words_ + r / 64] |= bit;
     }
   }
+}
 
+template <class Arith>
+void TCutEngine<Arith>::StartCone(const TEngineRows<Coord>& sys) {
   // The first cone: -x, -y, -z and the corner, with their tight rows among 0..3.
   if (gens_.size() < 16) gens_.resize(16);
   const int64_t init[4][4] = {{-1, 0, 0, 0},
@@ -221,77 +238,81 @@ TEngineResult TCutEngine<Arith>::Solve(const TEngineRows<Coord>& sys) {
     }
   }
   count_ = 4;
+}
 
-  for (size_t n = 4; n < m && count_ > 0; ++n) {
-    const Coord* h = sys.rows[n];
-    const size_t nw = n / 64;
-    const uint64_t nbit = uint64_t{1} << (n % 64);
-    if (dots_.size() < count_) dots_.resize(count_);
-    // Most rows leave every generator strictly inside: then the cut changes
-    // nothing, and the lists are not formed.
-    bool inside = true;
-    for (size_t g = 0; g < count_; ++g) {
-      arith_.DotRow(dots_[g], h, &gens_[4 * g]);
-      inside &= Arith::Sign(dots_[g]) > 0;
+template <class Arith>
+bool TCutEngine<Arith>::Cut(const Coord* h, size_t n) {
+  if (dots_.size() < count_) dots_.resize(count_);
+  // Most rows leave every generator strictly inside: then the cut changes
+  // nothing, and the lists are not formed.
+  bool inside = true;
+  for (size_t g = 0; g < count_; ++g) {
+    arith_.DotRow(dots_[g], h, &gens_[4 * g]);
+    inside &= Arith::Sign(dots_[g]) > 0;
+  }
+  if (inside) return true;
+  pos_.clear();
+  neg_.clear();
+  zero_.clear();
+  for (size_t g = 0; g < count_; ++g) {
+    const int s = Arith::Sign(dots_[g]);
+    (s > 0 ? pos_ : s < 0 ? neg_ : zero_).push_back(static_cast<uint32_t>(g));
+  }
+  // Count the new generators first, so the next list is sized once.
+  size_t extra = 0;
+  adjacent_.resize(pos_.size() * neg_.size());
+  for (size_t a = 0; a < pos_.size(); ++a) {
+    for (size_t b = 0; b < neg_.size(); ++b) {
+      const bool adj = Adjacent(pos_[a], neg_[b]);
+      adjacent_[a * neg_.size() + b] = adj;
+      extra += adj ? 1 : 0;
     }
-    if (inside) continue;
-    pos_.clear();
-    neg_.clear();
-    zero_.clear();
-    for (size_t g = 0; g < count_; ++g) {
-      const int s = Arith::Sign(dots_[g]);
-      (s > 0 ? pos_ : s < 0 ? neg_ : zero_).push_back(static_cast<uint32_t>(g));
-    }
+  }
+  const size_t total = pos_.size() + zero_.size() + extra;
+  if (!FillNext(n, total)) return false;
+  gens_.swap(next_);
+  bits_.swap(nextBits_);
+  count_ = total;
+  return true;
+}
 
-    // Count the new generators first, so the next list is sized once.
-    size_t extra = 0;
-    adjacent_.resize(pos_.size() * neg_.size());
-    for (size_t a = 0; a < pos_.size(); ++a) {
-      for (size_t b = 0; b < neg_.size(); ++b) {
-        const bool adj = Adjacent(pos_[a], neg_[b]);
-        adjacent_[a * neg_.size() + b] = adj;
-        extra += adj ? 1 : 0;
+template <class Arith>
+bool TCutEngine<Arith>::FillNext(size_t n, size_t total) {
+  // The positive generators, the tight ones (now tight on row n too), then
+  // one new generator per adjacent pair; false when one outgrows Coord.
+  const size_t nw = n / 64;
+  const uint64_t nbit = uint64_t{1} << (n % 64);
+  if (next_.size() < 4 * total) next_.resize(4 * total);
+  nextBits_.assign(total * words_, 0);
+  size_t k = 0;
+  for (uint32_t p : pos_) {
+    for (int c = 0; c < 4; ++c) next_[4 * k + c] = gens_[4 * p + c];
+    for (size_t w = 0; w < words_; ++w) nextBits_[k * words_ + w] = bits_[p * words_ + w];
+    ++k;
+  }
+  for (uint32_t z : zero_) {
+    for (int c = 0; c < 4; ++c) next_[4 * k + c] = gens_[4 * z + c];
+    for (size_t w = 0; w < words_; ++w) nextBits_[k * words_ + w] = bits_[z * words_ + w];
+    nextBits_[k * words_ + nw] |= nbit;
+    ++k;
+  }
+  for (size_t a = 0; a < pos_.size() && k < total; ++a) {
+    const uint32_t p = pos_[a];
+    for (size_t b = 0; b < neg_.size(); ++b) {
+      if (!adjacent_[a * neg_.size() + b]) continue;
+      const uint32_t q = neg_[b];
+      if (!arith_.Combine(&next_[4 * k], dots_[p], &gens_[4 * q], dots_[q], &gens_[4 * p])) {
+        return false;
       }
-    }
-    const size_t total = pos_.size() + zero_.size() + extra;
-    if (next_.size() < 4 * total) next_.resize(4 * total);
-    nextBits_.assign(total * words_, 0);
-    size_t k = 0;
-    for (uint32_t p : pos_) {
-      for (int c = 0; c < 4; ++c) next_[4 * k + c] = gens_[4 * p + c];
-      for (size_t w = 0; w < words_; ++w) nextBits_[k * words_ + w] = bits_[p * words_ + w];
-      ++k;
-    }
-    for (uint32_t z : zero_) {
-      for (int c = 0; c < 4; ++c) next_[4 * k + c] = gens_[4 * z + c];
-      for (size_t w = 0; w < words_; ++w) nextBits_[k * words_ + w] = bits_[z * words_ + w];
+      // Rows tight on the new generator: those tight on both, and row n.
+      for (size_t w = 0; w < words_; ++w) {
+        nextBits_[k * words_ + w] = bits_[p * words_ + w] & bits_[q * words_ + w];
+      }
       nextBits_[k * words_ + nw] |= nbit;
       ++k;
     }
-    if (extra > 0) {
-      for (size_t a = 0; a < pos_.size(); ++a) {
-        const uint32_t p = pos_[a];
-        for (size_t b = 0; b < neg_.size(); ++b) {
-          if (!adjacent_[a * neg_.size() + b]) continue;
-          const uint32_t q = neg_[b];
-          if (!arith_.Combine(&next_[4 * k], dots_[p], &gens_[4 * q], dots_[q], &gens_[4 * p])) {
-            count_ = 0;
-            return TEngineResult::kOverflow;
-          }
-          // Rows tight on the new generator: those tight on both, and row n.
-          for (size_t w = 0; w < words_; ++w) {
-            nextBits_[k * words_ + w] = bits_[p * words_ + w] & bits_[q * words_ + w];
-          }
-          nextBits_[k * words_ + nw] |= nbit;
-          ++k;
-        }
-      }
-    }
-    gens_.swap(next_);
-    bits_.swap(nextBits_);
-    count_ = total;
   }
-  return TEngineResult::kSolved;
+  return true;
 }
 
 template <class Arith>

@@ -84,6 +84,13 @@ public:
   void AppendTo(TBVectorList& out) const;
 
 private:
+  // The phases of a solve: the row classes as bitsets, the first cone, one
+  // cut by row H (index N), and the generator list after that cut (Total
+  // generators); the last two return false when a generator outgrows Coord.
+  void MarkRowClasses(const TEngineRows<Coord>& sys);
+  void StartCone(const TEngineRows<Coord>& sys);
+  bool Cut(const Coord* h, size_t n);
+  bool FillNext(size_t n, size_t total);
   bool Adjacent(size_t p, size_t q) const;
 
   Arith arith_;
