@@ -5,22 +5,42 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <utility>
 
 namespace {
-/// True while the out-of-memory dialog is showing.
-bool DialogShowing = false;
-}  // namespace
+/// True from the failure until its dialog has been closed.
+bool DialogDue = false;
+/// Where the dialog is shown from (empty: at once).
+std::function<void(std::function<void()>)> DialogPoster;
 
-void ShowOutOfMemoryError() {
-  if (DialogShowing) return;
-  DialogShowing = true;
+/// Shows the dialog now; the next failure may show one again.
+void ShowDialogNow() {
   try {
     Dialogs().ShowError(OutOfMemoryText);
   } catch (...) {
     // Not even the dialog found memory: there is nothing left to say it with.
     std::fputs("Kalvendor: Der Speicher reicht nicht aus.\n", stderr);
   }
-  DialogShowing = false;
+  DialogDue = false;
+}
+}  // namespace
+
+void ShowOutOfMemoryError() {
+  if (DialogDue) return;
+  DialogDue = true;
+  if (DialogPoster) {
+    try {
+      DialogPoster(ShowDialogNow);
+      return;
+    } catch (...) {
+      // No memory to post it: show it here.
+    }
+  }
+  ShowDialogNow();
+}
+
+void SetOutOfMemoryDialogPoster(std::function<void(std::function<void()>)> post) {
+  DialogPoster = std::move(post);
 }
 
 void RunCatchingFailures(const std::function<void()>& job) {

@@ -10,10 +10,18 @@
 /// Text of the error dialog after main-thread work ran out of memory.
 inline constexpr const char* OutOfMemoryText = "Der Speicher reicht nicht aus.";
 
-/// Shows the out-of-memory dialog. While one is showing, work that runs in
-/// its main loop and runs short as well shows none: the user has one to
-/// close. Never throws. Main thread only.
+/// Shows the out-of-memory dialog, at once or through the poster the
+/// program installed. While one is due or showing, work that runs short as
+/// well shows none: the user has one to close. Never throws. Main thread
+/// only.
 void ShowOutOfMemoryError();
+
+/// Hands the showing of the dialog to Post, which runs the function it is
+/// given later from the main loop (the program: when the loop is idle, so
+/// that a failure inside the frame tick does not hold the tick, and with it
+/// the drawing window, for as long as the dialog is open). Empty: the
+/// dialog shows at once.
+void SetOutOfMemoryDialogPoster(std::function<void(std::function<void()>)> post);
 
 /// Runs Job; when it runs out of memory, shows the out-of-memory dialog.
 /// Any other exception is written as one line to stderr. Nothing passes
