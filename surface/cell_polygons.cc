@@ -138,7 +138,7 @@ private:
 
 }  // namespace
 
-// The specified insertion makes up to n^2/2 determinants. For the extreme
+// Inserting the points one by one makes up to n^2/2 determinants. For the extreme
 // points of a convex polygon its result is the one cyclic order that starts
 // with P0 and runs counter-clockwise about N; here the other points are
 // sorted into that order directly: seen from P0 they all lie within less

@@ -1,5 +1,5 @@
 #pragma once
-/// The cyclic order of a cell's points by the specified insertion, kept
+/// The cyclic order of a cell's points by inserting them one by one, kept
 /// word for word as the program ran it before it sorted: n^2/2 exact
 /// determinants for n points. Frozen as the order that the program's sorted
 /// one must equal point for point, and used by the other oracles so that

@@ -13,7 +13,7 @@ const auto P = cells_test::Point;
 
 }  // namespace
 
-TEST(InsertionVertexOrderTest, TheSpecifiedCases) {
+TEST(InsertionVertexOrderTest, OrdersTheCasesOfItsTable) {
   struct Case {
     const char* name;
     TBVertexList in;
