@@ -86,7 +86,7 @@ def long_polynomial(n):
     terms t*y + z (t = 0 .. N-1), with constants -c*t*t that keep the surface
     in the default drawing box. Every pair of a term from each line shares a
     polygon, so there are about N*N polygons, each solved against all 2*N
-    terms: N = 200 takes tens of seconds, N = 400 minutes."""
+    terms: N = 200 takes seconds, N = 400 tens of seconds on one core."""
     c = 60.0 / (n * n)
     terms = []
     for t in range(n):

@@ -43,9 +43,13 @@ class OutOfMemory(harness.TestCase):
 
     def own_address_space(self):
         """The program's address-space peak once it has started and drawn a
-        surface (so that its worker has run once)."""
+        surface with enough terms that the computation shares its cells out
+        to every core (so that its worker and the helpers' stacks count)."""
         s = self.start(env=ONE_ARENA)
-        self.draw_small_polynomial(s)
+        s.set_edit_text(harness.long_polynomial(40))
+        s.press_enter_in_edit()
+        s.wait_for_drawing(lambda img: img.count(is_surface_colour) > 2000, 120,
+                           what="the surface of 80 terms")
         peak = address_space_peak(s.program.process.pid)
         s.close()
         return peak

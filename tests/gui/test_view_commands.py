@@ -306,7 +306,9 @@ class ViewCommandsTest(harness.TestCase):
         self.assertLessEqual(worst, 2)
 
     def test_drawing_colour_chosen_during_a_computation_reaches_its_polygons(self):
-        s = self.start("-p" + harness.long_polynomial(200))
+        # Long enough that the dialog opens and closes while it computes,
+        # also with the cells shared out to every core.
+        s = self.start("-p" + harness.long_polynomial(400))
         dialog = self.open_colour_dialog(s, DRAW_COLOUR, "#00CC00")
         # The dialog covers the top of the drawing window; its lower part
         # still shows no surface.
