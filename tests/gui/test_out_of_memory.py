@@ -2,7 +2,8 @@
 an address-space limit (prlimit --as) with a polynomial whose surface needs
 far more than the limit leaves, Kalvendor shows the error dialog "Die
 Berechnung ist fehlgeschlagen." instead of ending (GMP's own allocator would
-abort), and afterwards, under the same limit, a small polynomial draws.
+abort), and afterwards, under the same limit, a small polynomial draws. The
+limit is put on the running program (prlimit --pid) once its windows are up.
 
 The limits are set above the address space that the program itself takes on
 this machine (its libraries, GTK's and Mesa's threads), measured first in an
@@ -13,6 +14,8 @@ The program runs with glibc's malloc held to one arena. With an arena per
 thread, malloc near the limit falls back to one mmap per request and crawls
 for minutes before any request fails; with one arena the memory runs out
 within seconds, at the same places in the program's code."""
+
+import subprocess
 
 import harness
 from harness import is_surface_colour
@@ -32,6 +35,14 @@ def address_space_peak(pid):
             if line.startswith("VmPeak:"):
                 return int(line.split()[1]) * 1024
     raise harness.HarnessError("no VmPeak for process %d" % pid)
+
+def address_space_now(pid):
+    """VmSize of process PID in bytes."""
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmSize:"):
+                return int(line.split()[1]) * 1024
+    raise harness.HarnessError("no VmSize for process %d" % pid)
 
 class OutOfMemory(harness.TestCase):
     def draw_small_polynomial(self, s):
@@ -61,8 +72,16 @@ class OutOfMemory(harness.TestCase):
         for margin in MARGINS_MIB:
             limit = base + (margin << 20)
             with self.subTest(limit_mib=limit >> 20):
-                s = self.start("-p" + EXHAUSTING_POLYNOMIAL, env=ONE_ARENA,
-                               prefix=("prlimit", "--as=%d" % limit, "--"))
+                # The limit is set once the windows are up: GLib ends the
+                # process when it cannot start its own threads (Pango's font
+                # thread at start-up), which the program cannot catch, and the
+                # computation, shared out to every core, would reach a limit
+                # set at exec before start-up has ended.
+                s = self.start("-p" + EXHAUSTING_POLYNOMIAL, env=ONE_ARENA)
+                pid = s.program.process.pid
+                limit = max(limit, address_space_now(pid) + (margin << 20))
+                subprocess.run(["prlimit", "--pid", str(pid), "--as=%d" % limit],
+                               check=True)
                 # The computation runs at start-up until the memory is gone;
                 # find_window fails with the program's stderr if it ends.
                 dialog = s.find_window(ERROR_DIALOG, timeout=600)
