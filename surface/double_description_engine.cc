@@ -60,11 +60,20 @@ int LastNonZero(Pred nonZero) {
   return -1;
 }
 
+// Z := V.
+void SetFrom128(mpz_ptr z, __int128 v) {
+  const u128 m = Abs128(v);
+  mpz_set_ui(z, static_cast<unsigned long>(m >> 64));
+  mpz_mul_2exp(z, z, 64);
+  mpz_add_ui(z, z, static_cast<unsigned long>(m));
+  if (v < 0) mpz_neg(z, z);
+}
+
 }  // namespace
 
 // ---- 64-bit arithmetic --------------------------------------------------
 
-void TSmallArith::DotRow(Dot& out, const Coord* row, const Coord* g) {
+void TSmallArith::DotRow(Dot& out, const Row* row, const Coord* g) {
   out = static_cast<__int128>(row[0]) * g[0] + static_cast<__int128>(row[1]) * g[1] +
         static_cast<__int128>(row[2]) * g[2] + static_cast<__int128>(row[3]) * g[3];
 }
@@ -120,9 +129,48 @@ void TSmallArith::ToBVector(const Coord* g, TBVector& v) {
   }
 }
 
+// ---- generators from rows -----------------------------------------------
+
+void TMinorArith::DotRow(Dot& out, const Row* row, const Coord* g) {
+  // Rows below 2^29, generators below 2^90: each product below 2^119.
+  out = row[0] * g[0] + row[1] * g[1] + row[2] * g[2] + row[3] * g[3];
+}
+
+void TMinorArith::MakeFromRows(Coord* out, const Row* r, const Row* s, const Row* h,
+                               const int64_t* inside) {
+  // The 2 by 2 minors of R and S (below 2^59), then each component the 3 by 3
+  // minor of R, S and H without that column (below 2^90), signed so that
+  // Out . X is the determinant of R, S, H and X.
+  auto minor = [r, s](int a, int b) { return r[a] * s[b] - r[b] * s[a]; };
+  const __int128 m01 = minor(0, 1), m02 = minor(0, 2), m03 = minor(0, 3);
+  const __int128 m12 = minor(1, 2), m13 = minor(1, 3), m23 = minor(2, 3);
+  out[0] = -(h[1] * m23 - h[2] * m13 + h[3] * m12);
+  out[1] = h[0] * m23 - h[2] * m03 + h[3] * m02;
+  out[2] = -(h[0] * m13 - h[1] * m03 + h[3] * m01);
+  out[3] = h[0] * m12 - h[1] * m02 + h[2] * m01;
+  // Below 2^125: Inside below 2^33.
+  const __int128 side = inside[0] * out[0] + inside[1] * out[1] + inside[2] * out[2] +
+                        inside[3] * out[3];
+  if (side < 0) {
+    for (int k = 0; k < 4; ++k) out[k] = -out[k];
+  }
+}
+
+void TMinorArith::ToBVector(const Coord* g, TBVector& v) {
+  TBruch* comps[4] = {&v.X, &v.Y, &v.Z, &v.W};
+  const int last = LastNonZero([g](int k) { return g[k] != 0; });
+  TBigInt den(1);
+  if (last >= 0) SetFrom128(den.Raw(), g[last] < 0 ? -g[last] : g[last]);
+  for (int k = 0; k < 4; ++k) {
+    SetFrom128(mpq_numref(comps[k]->Raw()), g[k]);
+    mpz_set(mpq_denref(comps[k]->Raw()), den.Raw());
+    mpq_canonicalize(comps[k]->Raw());
+  }
+}
+
 // ---- GMP arithmetic -----------------------------------------------------
 
-void TBigArith::DotRow(Dot& out, const Coord* row, const Coord* g) {
+void TBigArith::DotRow(Dot& out, const Row* row, const Coord* g) {
   mpz_mul(out.Raw(), row[0].Raw(), g[0].Raw());
   mpz_addmul(out.Raw(), row[1].Raw(), g[1].Raw());
   mpz_addmul(out.Raw(), row[2].Raw(), g[2].Raw());
@@ -163,9 +211,9 @@ void TBigArith::ToBVector(const Coord* g, TBVector& v) {
 // ---- the engine ---------------------------------------------------------
 
 template <class Arith>
-bool TCutEngine<Arith>::Adjacent(size_t p, size_t q) const {
+bool TCutEngine<Arith>::Adjacent(size_t p, size_t q, uint32_t& first, uint32_t& second) const {
   // The rows tight on both; adjacent when they hold two rows of different
-  // proportionality classes (rank at least 2).
+  // proportionality classes (rank at least 2): First and Second.
   const uint64_t* bp = &bits_[p * words_];
   const uint64_t* bq = &bits_[q * words_];
   size_t w = 0;
@@ -175,21 +223,44 @@ bool TCutEngine<Arith>::Adjacent(size_t p, size_t q) const {
     if (sel != 0) break;
   }
   if (w == words_) return false;
-  const int32_t line = lineIds_[w * 64 + static_cast<size_t>(__builtin_ctzll(sel))];
-  const uint64_t* mask = &lineMasks_[static_cast<size_t>(line) * words_];
-  if ((sel & ~mask[w]) != 0) return true;
-  for (size_t v = w + 1; v < words_; ++v) {
-    if ((bp[v] & bq[v] & ~zeroMask_[v] & ~mask[v]) != 0) return true;
+  first = static_cast<uint32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(sel)));
+  const uint64_t* mask = &lineMasks_[static_cast<size_t>(lineIds_[first]) * words_];
+  for (size_t v = w; v < words_; ++v) {
+    const uint64_t other = bp[v] & bq[v] & ~zeroMask_[v] & ~mask[v];
+    if (other != 0) {
+      second = static_cast<uint32_t>(v * 64 + static_cast<size_t>(__builtin_ctzll(other)));
+      return true;
+    }
   }
   return false;
 }
 
 template <class Arith>
-TEngineResult TCutEngine<Arith>::Solve(const TEngineRows<Coord>& sys) {
+bool TCutEngine<Arith>::RowsFit(const TEngineRows<Row>& sys) {
+  if constexpr (Arith::kMakesFromRows) {
+    for (const Row* row : sys.rows) {
+      for (int k = 0; k < 4; ++k) {
+        if (row[k] >= Arith::kRowLimit || row[k] <= -Arith::kRowLimit) return false;
+      }
+    }
+    // Every generator is a non-negative, non-zero mix of the first cone's
+    // four, each tight on three of its rows and positive on the fourth: so
+    // the sum of those rows is positive on every generator.
+    for (int k = 0; k < 4; ++k) {
+      inside_[k] = sys.rows[0][k] + sys.rows[1][k] + sys.rows[2][k] + sys.rows[3][k];
+    }
+  }
+  return true;
+}
+
+template <class Arith>
+TEngineResult TCutEngine<Arith>::Solve(const TEngineRows<Row>& sys) {
   const size_t m = sys.rows.size();
   count_ = 0;
   words_ = (m + 63) / 64;
   lineIds_ = sys.lineIds.data();
+  rows_ = sys.rows.data();
+  if (!RowsFit(sys)) return TEngineResult::kOverflow;
   MarkRowClasses(sys);
   StartCone(sys);
   for (size_t n = 4; n < m && count_ > 0; ++n) {
@@ -202,7 +273,7 @@ TEngineResult TCutEngine<Arith>::Solve(const TEngineRows<Coord>& sys) {
 }
 
 template <class Arith>
-void TCutEngine<Arith>::MarkRowClasses(const TEngineRows<Coord>& sys) {
+void TCutEngine<Arith>::MarkRowClasses(const TEngineRows<Row>& sys) {
   // The zero rows, and the rows of each proportionality class, as bitsets.
   const size_t m = sys.rows.size();
   zeroMask_.assign(words_, 0);
@@ -218,7 +289,7 @@ void TCutEngine<Arith>::MarkRowClasses(const TEngineRows<Coord>& sys) {
 }
 
 template <class Arith>
-void TCutEngine<Arith>::StartCone(const TEngineRows<Coord>& sys) {
+void TCutEngine<Arith>::StartCone(const TEngineRows<Row>& sys) {
   // The first cone: -x, -y, -z and the corner, with their tight rows among 0..3.
   if (gens_.size() < 16) gens_.resize(16);
   const int64_t init[4][4] = {{-1, 0, 0, 0},
@@ -241,7 +312,7 @@ void TCutEngine<Arith>::StartCone(const TEngineRows<Coord>& sys) {
 }
 
 template <class Arith>
-bool TCutEngine<Arith>::Cut(const Coord* h, size_t n) {
+bool TCutEngine<Arith>::Cut(const Row* h, size_t n) {
   if (dots_.size() < count_) dots_.resize(count_);
   // Most rows leave every generator strictly inside: then the cut changes
   // nothing, and the lists are not formed.
@@ -258,18 +329,16 @@ bool TCutEngine<Arith>::Cut(const Coord* h, size_t n) {
     const int s = Arith::Sign(dots_[g]);
     (s > 0 ? pos_ : s < 0 ? neg_ : zero_).push_back(static_cast<uint32_t>(g));
   }
-  // Count the new generators first, so the next list is sized once.
-  size_t extra = 0;
-  adjacent_.resize(pos_.size() * neg_.size());
-  for (size_t a = 0; a < pos_.size(); ++a) {
-    for (size_t b = 0; b < neg_.size(); ++b) {
-      const bool adj = Adjacent(pos_[a], neg_[b]);
-      adjacent_[a * neg_.size() + b] = adj;
-      extra += adj ? 1 : 0;
+  // The new generators first, so the next list is sized once.
+  made_.clear();
+  for (uint32_t p : pos_) {
+    for (uint32_t q : neg_) {
+      uint32_t first, second;
+      if (Adjacent(p, q, first, second)) made_.push_back(TMade{p, q, first, second});
     }
   }
-  const size_t total = pos_.size() + zero_.size() + extra;
-  if (!FillNext(n, total)) return false;
+  const size_t total = pos_.size() + zero_.size() + made_.size();
+  if (!FillNext(h, n, total)) return false;
   gens_.swap(next_);
   bits_.swap(nextBits_);
   count_ = total;
@@ -277,13 +346,13 @@ bool TCutEngine<Arith>::Cut(const Coord* h, size_t n) {
 }
 
 template <class Arith>
-bool TCutEngine<Arith>::FillNext(size_t n, size_t total) {
+bool TCutEngine<Arith>::FillNext(const Row* h, size_t n, size_t total) {
   // The positive generators, the tight ones (now tight on row n too), then
   // one new generator per adjacent pair; false when one outgrows Coord.
   const size_t nw = n / 64;
   const uint64_t nbit = uint64_t{1} << (n % 64);
   if (next_.size() < 4 * total) next_.resize(4 * total);
-  nextBits_.assign(total * words_, 0);
+  nextBits_.resize(total * words_);
   size_t k = 0;
   for (uint32_t p : pos_) {
     for (int c = 0; c < 4; ++c) next_[4 * k + c] = gens_[4 * p + c];
@@ -296,21 +365,19 @@ bool TCutEngine<Arith>::FillNext(size_t n, size_t total) {
     nextBits_[k * words_ + nw] |= nbit;
     ++k;
   }
-  for (size_t a = 0; a < pos_.size() && k < total; ++a) {
-    const uint32_t p = pos_[a];
-    for (size_t b = 0; b < neg_.size(); ++b) {
-      if (!adjacent_[a * neg_.size() + b]) continue;
-      const uint32_t q = neg_[b];
-      if (!arith_.Combine(&next_[4 * k], dots_[p], &gens_[4 * q], dots_[q], &gens_[4 * p])) {
-        return false;
-      }
-      // Rows tight on the new generator: those tight on both, and row n.
-      for (size_t w = 0; w < words_; ++w) {
-        nextBits_[k * words_ + w] = bits_[p * words_ + w] & bits_[q * words_ + w];
-      }
-      nextBits_[k * words_ + nw] |= nbit;
-      ++k;
+  for (const TMade& m : made_) {
+    Coord* out = &next_[4 * k];
+    if constexpr (Arith::kMakesFromRows) {
+      Arith::MakeFromRows(out, rows_[m.first], rows_[m.second], h, inside_);
+    } else if (!arith_.Combine(out, dots_[m.p], &gens_[4 * m.q], dots_[m.q], &gens_[4 * m.p])) {
+      return false;
     }
+    // Rows tight on the new generator: those tight on both, and row n.
+    for (size_t w = 0; w < words_; ++w) {
+      nextBits_[k * words_ + w] = bits_[m.p * words_ + w] & bits_[m.q * words_ + w];
+    }
+    nextBits_[k * words_ + nw] |= nbit;
+    ++k;
   }
   return true;
 }
@@ -325,4 +392,5 @@ void TCutEngine<Arith>::AppendTo(TBVectorList& out) const {
 }
 
 template class TCutEngine<TSmallArith>;
+template class TCutEngine<TMinorArith>;
 template class TCutEngine<TBigArith>;

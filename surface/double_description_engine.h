@@ -6,7 +6,11 @@
 /// that the adjacency test needs no dot products, and the exact rank test
 /// done on precomputed proportionality classes of the rows. Positive scaling
 /// of rows and generators changes no sign, no tight set and no normalised
-/// generator, so the result equals the rational method's cut by cut.
+/// generator, so the result equals the rational method's cut by cut. That
+/// is why a new generator may be any positive multiple of the exact one:
+/// with small rows (TMinorArith) it is the vector of minors of three rows
+/// tight on it, else (TSmallArith, TBigArith) the combination of the two
+/// generators it lies between, reduced by their common factor.
 
 #include "exact/big_int.h"
 #include "exact/bvector.h"
@@ -17,10 +21,12 @@
 /// 64-bit rows and generators (below 2^62 in magnitude), 128-bit dot products;
 /// combining two generators reports overflow instead of losing bits.
 struct TSmallArith {
+  using Row = int64_t;
   using Coord = int64_t;
   using Dot = __int128;
+  static constexpr bool kMakesFromRows = false;
   /// Out := Row . G.
-  void DotRow(Dot& out, const Coord* row, const Coord* g);
+  void DotRow(Dot& out, const Row* row, const Coord* g);
   static int Sign(const Dot& d) { return d > 0 ? 1 : (d < 0 ? -1 : 0); }
   /// Out := the primitive integer vector of A*Q - B*P (A > 0 > B); false on overflow.
   bool Combine(Coord* out, const Dot& a, const Coord* q, const Dot& b, const Coord* p);
@@ -30,11 +36,34 @@ struct TSmallArith {
   static void ToBVector(const Coord* g, TBVector& v);
 };
 
+/// 64-bit rows below 2^29 in magnitude and 128-bit generators: each new
+/// generator is made from three of its tight rows alone (their 3 by 3
+/// minors, below 2^90), never from the generators it lies between. So no
+/// common factor is ever taken out, and no value grows from cut to cut.
+struct TMinorArith {
+  using Row = int64_t;
+  using Coord = __int128;
+  using Dot = __int128;
+  static constexpr bool kMakesFromRows = true;
+  /// Rows must lie strictly inside this bound, component by component.
+  static constexpr int64_t kRowLimit = int64_t{1} << 29;
+  void DotRow(Dot& out, const Row* row, const Coord* g);
+  static int Sign(const Dot& d) { return d > 0 ? 1 : (d < 0 ? -1 : 0); }
+  /// Out := the non-zero vector on which the independent rows R, S and H
+  /// vanish, turned so that Inside . Out > 0 (Inside below 2^33).
+  static void MakeFromRows(Coord* out, const Row* r, const Row* s, const Row* h,
+                           const int64_t* inside);
+  static void Set(Coord& c, int64_t v) { c = v; }
+  static void ToBVector(const Coord* g, TBVector& v);
+};
+
 /// GMP rows and generators for values the 64-bit form cannot hold.
 struct TBigArith {
+  using Row = TBigInt;
   using Coord = TBigInt;
   using Dot = TBigInt;
-  void DotRow(Dot& out, const Coord* row, const Coord* g);
+  static constexpr bool kMakesFromRows = false;
+  void DotRow(Dot& out, const Row* row, const Coord* g);
   static int Sign(const Dot& d) { return mpz_sgn(d.Raw()); }
   bool Combine(Coord* out, const Dot& a, const Coord* q, const Dot& b, const Coord* p);
   static void Set(Coord& c, int64_t v) { mpz_set_si(c.Raw(), v); }
@@ -49,28 +78,30 @@ private:
 /// proportionality class (-1 for a zero row; rows that are multiples of each
 /// other, of either sign, share a class) and the corner (MX, MY, MZ, 1) of
 /// the first cone.
-template <class Coord>
+template <class Row>
 struct TEngineRows {
-  std::vector<const Coord*> rows;
+  std::vector<const Row*> rows;
   std::vector<int32_t> lineIds;
   int32_t lineCount = 0;
   int64_t corner[4] = {0, 0, 0, 1};
 };
 
-/// How a solve ended: solved, or a generator outgrew the 64-bit form.
+/// How a solve ended: solved, or a value outgrew the engine's form (for
+/// TMinorArith: a row at or past its bound, found before any cut).
 enum class TEngineResult { kSolved, kOverflow };
 
 /// The double description of one cell system on integer generators.
 template <class Arith>
 class TCutEngine {
 public:
+  using Row = typename Arith::Row;
   using Coord = typename Arith::Coord;
   using Dot = typename Arith::Dot;
 
   /// Runs the first cone and every cut. The system's rows 0 to 3 must be
   /// the box rows x <= MX, y <= MY, z <= MZ, w >= 0 (the first cone's rows).
   /// kOverflow: the 64-bit form was too small.
-  TEngineResult Solve(const TEngineRows<Coord>& sys);
+  TEngineResult Solve(const TEngineRows<Row>& sys);
   /// The number of generators after a successful solve.
   size_t Count() const { return count_; }
   /// The rows (by system index) tight on generator G, as a bitset of
@@ -84,14 +115,22 @@ public:
   void AppendTo(TBVectorList& out) const;
 
 private:
-  // The phases of a solve: the row classes as bitsets, the first cone, one
-  // cut by row H (index N), and the generator list after that cut (Total
-  // generators); the last two return false when a generator outgrows Coord.
-  void MarkRowClasses(const TEngineRows<Coord>& sys);
-  void StartCone(const TEngineRows<Coord>& sys);
-  bool Cut(const Coord* h, size_t n);
-  bool FillNext(size_t n, size_t total);
-  bool Adjacent(size_t p, size_t q) const;
+  // The phases of a solve: whether the rows fit the form, the row classes
+  // as bitsets, the first cone, one cut by row H (index N), and the
+  // generator list after that cut (Total generators); the last two return
+  // false when a generator outgrows Coord.
+  void MarkRowClasses(const TEngineRows<Row>& sys);
+  void StartCone(const TEngineRows<Row>& sys);
+  bool Cut(const Row* h, size_t n);
+  bool FillNext(const Row* h, size_t n, size_t total);
+  bool Adjacent(size_t p, size_t q, uint32_t& first, uint32_t& second) const;
+  bool RowsFit(const TEngineRows<Row>& sys);
+
+  /// A new generator of a cut: made from positive P and negative Q, whose
+  /// common tight rows First and Second are of different classes.
+  struct TMade {
+    uint32_t p, q, first, second;
+  };
 
   Arith arith_;
   size_t words_ = 0;
@@ -99,7 +138,11 @@ private:
   std::vector<Coord> gens_, next_;
   std::vector<uint64_t> bits_, nextBits_, zeroMask_, lineMasks_;
   const int32_t* lineIds_ = nullptr;
+  const Row* const* rows_ = nullptr;
+  // For generators made from rows: the sum of the first cone's rows,
+  // positive on every generator.
+  int64_t inside_[4] = {0, 0, 0, 0};
   std::vector<Dot> dots_;
   std::vector<uint32_t> pos_, neg_, zero_;
-  std::vector<uint8_t> adjacent_;
+  std::vector<TMade> made_;
 };

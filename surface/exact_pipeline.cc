@@ -19,8 +19,9 @@
 namespace {
 
 // One double description at a time on the table rows it is given: the
-// 64-bit engine, and the GMP engine when the rows or a generator do not fit
-// 64 bits. Its buffers live for the whole computation.
+// engine that makes generators from rows when the rows are small enough,
+// else the 64-bit engine, and the GMP engine when the rows or a generator
+// do not fit 64 bits. Its buffers live for the whole computation.
 class TSolver {
 public:
   TSolver(const TCellRowTable& table, int32_t maxX, int32_t maxY, int32_t maxZ)
@@ -55,10 +56,12 @@ public:
     if (table_.IsSmall()) {
       small_.rows.resize(m);
       for (size_t r = 0; r < m; ++r) small_.rows[r] = table_.SmallRow(rows[r]);
-      bigHolds_ = smallEngine_.Solve(small_) != TEngineResult::kSolved;
-      if (!bigHolds_) return;
+      holder_ = THolder::kMinor;
+      if (minorEngine_.Solve(small_) == TEngineResult::kSolved) return;
+      holder_ = THolder::kSmall;
+      if (smallEngine_.Solve(small_) == TEngineResult::kSolved) return;
     }
-    bigHolds_ = true;
+    holder_ = THolder::kBig;
     big_.lineIds = small_.lineIds;
     big_.lineCount = lines;
     big_.rows.resize(m);
@@ -75,27 +78,25 @@ public:
     bigEngine_.Solve(big_);  // GMP integers do not overflow
   }
 
+  // F applied to the engine that holds the last solve's result.
+  template <class F>
+  auto Pick(F f) const {
+    if (holder_ == THolder::kMinor) return f(minorEngine_);
+    if (holder_ == THolder::kSmall) return f(smallEngine_);
+    return f(bigEngine_);
+  }
+
   // The result of the last solve.
-  size_t Count() const { return bigHolds_ ? bigEngine_.Count() : smallEngine_.Count(); }
+  size_t Count() const { return Pick([](const auto& e) { return e.Count(); }); }
   const uint64_t* TightRows(size_t g) const {
-    return bigHolds_ ? bigEngine_.TightRows(g) : smallEngine_.TightRows(g);
+    return Pick([g](const auto& e) { return e.TightRows(g); });
   }
-  size_t TightRowWords() const {
-    return bigHolds_ ? bigEngine_.TightRowWords() : smallEngine_.TightRowWords();
-  }
+  size_t TightRowWords() const { return Pick([](const auto& e) { return e.TightRowWords(); }); }
   void GeneratorTo(size_t g, TBVector& v) const {
-    if (bigHolds_) {
-      bigEngine_.GeneratorTo(g, v);
-    } else {
-      smallEngine_.GeneratorTo(g, v);
-    }
+    Pick([g, &v](const auto& e) { e.GeneratorTo(g, v); });
   }
   void AppendTo(TBVectorList& out) const {
-    if (bigHolds_) {
-      bigEngine_.AppendTo(out);
-    } else {
-      smallEngine_.AppendTo(out);
-    }
+    Pick([&out](const auto& e) { e.AppendTo(out); });
   }
 
 private:
@@ -104,9 +105,11 @@ private:
   TEngineRows<int64_t> small_;
   TEngineRows<TBigInt> big_;
   std::vector<TBigInt> converted_;
+  enum class THolder { kMinor, kSmall, kBig };
+  TCutEngine<TMinorArith> minorEngine_;
   TCutEngine<TSmallArith> smallEngine_;
   TCutEngine<TBigArith> bigEngine_;
-  bool bigHolds_ = false;
+  THolder holder_ = THolder::kMinor;
 };
 
 // One thread's share of the work: solves the regions of the terms it takes

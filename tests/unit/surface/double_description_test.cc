@@ -143,7 +143,7 @@ TEST(DoubleDescriptionTest, EngineEqualsStraightforwardOnRandomSystems) {
   // the GMP fallback runs too) and random boxes: the kept-tight-set engine
   // must give the very same list, order included.
   std::mt19937 rng(20240611u);
-  int checked = 0, nonEmpty = 0;
+  int checked = 0, nonEmpty = 0, madeFromRows = 0;
   for (int round = 0; round < 60; ++round) {
     const int n = 2 + static_cast<int>(rng() % 6);
     const int kind = round % 4;
@@ -162,10 +162,16 @@ TEST(DoubleDescriptionTest, EngineEqualsStraightforwardOnRandomSystems) {
     TBVectorListList systems;
     BuildCellSystems(terms, systems, mx, my, mz);
     for (const TBVectorList& s : systems) {
-      const TBVectorList fast = EngineGenerators(s, mx, my, mz);
+      bool fromRows = false;
+      const TBVectorList fast =
+          EngineGenerators(s, mx, my, mz, engine_test::TFirstEngine::kFromRows, &fromRows);
       const Strings expected = Texts(Straightforward(s, mx, my, mz));
       ASSERT_EQ(Texts(fast), expected) << "round " << round;
+      ASSERT_EQ(Texts(EngineGenerators(s, mx, my, mz, engine_test::TFirstEngine::kCombining)),
+                expected)
+          << "round " << round;
       ++checked;
+      madeFromRows += fromRows ? 1 : 0;
       if (kind == 0 && s.size() > 8) {
         // Not cleaned: a zero row and a positive multiple of a row put back in.
         TBVectorList raw = s;
@@ -181,6 +187,31 @@ TEST(DoubleDescriptionTest, EngineEqualsStraightforwardOnRandomSystems) {
   }
   EXPECT_GE(checked, 300);
   EXPECT_GE(nonEmpty, 100);
+  // Both the systems of small rows and the others (kind 3) ran.
+  EXPECT_GE(madeFromRows, 200);
+  EXPECT_LT(madeFromRows, checked);
+}
+
+TEST(DoubleDescriptionTest, GeneratorsFromRowsOnlyBelowTheirRowBound) {
+  // The engine that makes generators from rows takes rows strictly below
+  // 2^29 and leaves every other system, before any cut, to the others; at
+  // the bound itself it gives the same list as the combining engine.
+  for (const int64_t big : {TMinorArith::kRowLimit - 1, TMinorArith::kRowLimit}) {
+    // Every system holds a row Ti - Tl with x component -big or big.
+    const TBVectorList terms = {Term(0, 0, 0, 0), Term(0, 1, 0, -1), Term(0, 0, 1, -2),
+                                Term(0, 1, 1, 1), Term(static_cast<double>(big), 1, 0, 0)};
+    TBVectorListList systems;
+    BuildCellSystems(terms, systems, 20, 30, 40);
+    int fromRowsCount = 0;
+    for (const TBVectorList& s : systems) {
+      bool fromRows = false;
+      const Strings viaRows = Texts(
+          EngineGenerators(s, 20, 30, 40, engine_test::TFirstEngine::kFromRows, &fromRows));
+      EXPECT_EQ(viaRows, Texts(Straightforward(s, 20, 30, 40)));
+      fromRowsCount += fromRows ? 1 : 0;
+    }
+    EXPECT_EQ(fromRowsCount, big < TMinorArith::kRowLimit ? 10 : 0) << big;
+  }
 }
 
 TEST(DoubleDescriptionTest, GmpEngineEqualsSmallEngine) {

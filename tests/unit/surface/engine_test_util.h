@@ -1,7 +1,8 @@
 #pragma once
 /// Test driver of the integer cut engine on any rational system: each row as
 /// its primitive integer vector, classes of proportional rows by text key,
-/// the 64-bit engine first and the GMP engine on overflow.
+/// the 64-bit engines first (by default the one that makes generators from
+/// rows, as the program does) and the GMP engine on overflow.
 
 #include "exact/big_int.h"
 #include "exact/bvector.h"
@@ -57,10 +58,27 @@ inline bool FitsSmall(const TBigInt& z) {
   return mpz_cmp_si(z.Raw(), kSmallLimit - 1) <= 0 && mpz_cmp_si(z.Raw(), -(kSmallLimit - 1)) >= 0;
 }
 
+/// Which 64-bit engine a solve tries first: the one that makes generators
+/// from rows (as the program does), or the one that combines generators.
+enum class TFirstEngine { kFromRows, kCombining };
+
+/// The 64-bit engine of type Arith on Rows; false on overflow.
+template <class Arith>
+bool SolveSmall(const TEngineRows<int64_t>& rows, TBVectorList& generators) {
+  TCutEngine<Arith> engine;
+  if (engine.Solve(rows) != TEngineResult::kSolved) return false;
+  engine.AppendTo(generators);
+  return true;
+}
+
 /// The generators of the cone of all rows of System (rows 0 to 3 the box
-/// rows x <= MX, y <= MY, z <= MZ, w >= 0), in the engine's order.
+/// rows x <= MX, y <= MY, z <= MZ, w >= 0), in the engine's order. FromRows
+/// (when given) tells whether the engine that makes generators from rows
+/// gave them.
 inline TBVectorList EngineGenerators(const TBVectorList& system, int32_t maxX, int32_t maxY,
-                                     int32_t maxZ) {
+                                     int32_t maxZ, TFirstEngine first = TFirstEngine::kFromRows,
+                                     bool* fromRows = nullptr) {
+  if (fromRows) *fromRows = false;
   TBVectorList generators;
   const size_t m = system.size();
   std::vector<TBigInt> big(4 * m);
@@ -90,9 +108,12 @@ inline TBVectorList EngineGenerators(const TBVectorList& system, int32_t maxX, i
     rows.lineIds = lineIds;
     rows.lineCount = static_cast<int32_t>(lines.size());
     std::copy(corner, corner + 4, rows.corner);
-    TCutEngine<TSmallArith> engine;
-    result = engine.Solve(rows);
-    if (result == TEngineResult::kSolved) engine.AppendTo(generators);
+    if (first == TFirstEngine::kFromRows && SolveSmall<TMinorArith>(rows, generators)) {
+      if (fromRows) *fromRows = true;
+      result = TEngineResult::kSolved;
+    } else if (SolveSmall<TSmallArith>(rows, generators)) {
+      result = TEngineResult::kSolved;
+    }
   }
   if (result == TEngineResult::kOverflow) {
     TEngineRows<TBigInt> rows;
