@@ -5,6 +5,8 @@
 
 #include <GL/gl.h>
 
+#include <array>
+#include <cstddef>
 #include <vector>
 
 GLUquadric* Quadric = nullptr;
@@ -28,6 +30,35 @@ void DrawPolygon(const TPolygon& p) {
   glBegin(count == 3 ? GL_TRIANGLES : count == 4 ? GL_QUADS : GL_POLYGON);
   for (const TVertex& v : p.Vertices) glVertex3d(v.X, v.Y, v.Z);
   glEnd();
+}
+
+/// Polygons of the tree's walk that are fetched ahead of their drawing.
+constexpr std::size_t kDrawBatch = 64;
+/// How far ahead of the polygon being drawn its vertices are fetched.
+constexpr std::size_t kVertexLookahead = 8;
+
+/// Asks for the cache lines of P's record (it may straddle two).
+void PrefetchRecord(const TPolygon* p) {
+  __builtin_prefetch(p);
+  __builtin_prefetch(reinterpret_cast<const char*>(p) + sizeof(TPolygon) - 1);
+}
+
+/// Asks for the first and the last cache line of P's vertices.
+void PrefetchVertices(const TPolygon* p) {
+  const TVertexList& v = p->Vertices;
+  if (v.empty()) return;
+  __builtin_prefetch(v.data());
+  __builtin_prefetch(reinterpret_cast<const char*>(v.data() + v.size()) - 1);
+}
+
+/// Draws Count polygons in turn, fetching the vertices of each a few
+/// polygons ahead.
+void DrawBatch(const TPolygon* const* batch, std::size_t count) {
+  for (std::size_t k = 0; k < count && k < kVertexLookahead; ++k) PrefetchVertices(batch[k]);
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k + kVertexLookahead < count) PrefetchVertices(batch[k + kVertexLookahead]);
+    DrawPolygon(*batch[k]);
+  }
 }
 
 /// Starts a black, opaque line batch.
@@ -149,11 +180,23 @@ void DrawGL(const TPolygonTree& node) {
   // Back subtree, node, front subtree: far to near. The walk needs no
   // recursion, so a degenerate (list-like) tree cannot overflow the stack;
   // its stack is kept between frames, so drawing allocates nothing once it
-  // has grown to the tree's depth.
+  // has grown to the tree's depth. The walk's polygons are drawn a batch at
+  // a time: the tree puts neighbours in the list far apart, so each
+  // polygon's record and vertices are fetched from memory ahead of the
+  // calls that send them, in the same order.
   static std::vector<const TPolygonTreeContent*> pending;
-  WalkPolygonTree(node.get(), pending, [](int32_t index) {
-    DrawPolygon(Polygons[static_cast<std::size_t>(index)]);
+  std::array<const TPolygon*, kDrawBatch> batch;
+  std::size_t count = 0;
+  WalkPolygonTree(node.get(), pending, [&](int32_t index) {
+    const TPolygon* p = &Polygons[static_cast<std::size_t>(index)];
+    PrefetchRecord(p);
+    batch[count++] = p;
+    if (count == kDrawBatch) {
+      DrawBatch(batch.data(), count);
+      count = 0;
+    }
   });
+  DrawBatch(batch.data(), count);
 }
 
 void DrawPolygonsInListOrder() {
