@@ -2,6 +2,7 @@
 
 #include "scene/state.h"
 #include "view/polygon_split.h"
+#include "view/tree_node_reuse.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,7 +131,7 @@ class TBuildNodes {
                            plane.OriginSize});
     }
     Nodes.push_back(node);
-    link = std::make_unique<TPolygonTreeContent>();
+    link = MakeTreeNode(static_cast<int32_t>(index));
     link->Index = static_cast<int32_t>(index);
     Nodes.back().Tree = link.get();
     return static_cast<int32_t>(Nodes.size() - 1);
@@ -440,7 +441,13 @@ void FreePolygonTree() { FreePolygonTree(PolygonTree); }
 
 TPolygonTreeMemory PolygonTreeMemory;
 
-void ResetPolygonTreeMemory() { PolygonTreeMemory = TPolygonTreeMemory(); }
+void ResetPolygonTreeMemory() {
+  PolygonTreeMemory = TPolygonTreeMemory();
+  // The room that the builds of this thread keep, as at a fresh start.
+  std::vector<TBuildNode>().swap(ThreadScratch().Nodes);
+  std::vector<TPlaneRounding>().swap(ThreadScratch().Rounding);
+  ReleaseTreeNodeRoom();
+}
 
 namespace {
 /// Builds the program-wide tree over Polygons starting with First, and
@@ -473,7 +480,8 @@ void RebuildTurnedPolygonTree() {
     BuildDepthOrder(Polygons, PolygonTree);
     return;
   }
-  FreePolygonTree(PolygonTree);
+  // The new tree fills the old one's nodes.
+  const TTreeNodeReuse reuse(PolygonTree, Polygons.size());
   BuildRemembered(PolygonTreeMemory.Tolerance);
 }
 

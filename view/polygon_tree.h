@@ -120,7 +120,8 @@ struct TPolygonTreeMemory {
 };
 extern TPolygonTreeMemory PolygonTreeMemory;
 
-/// Puts PolygonTreeMemory back to its start values.
+/// Puts PolygonTreeMemory back to its start values and gives back the room
+/// that this thread's builds keep between builds.
 void ResetPolygonTreeMemory();
 
 /// Frees Node and all its subtrees (without recursion) and leaves it empty.
@@ -139,8 +140,9 @@ void RebuildPolygonTree();
 /// with them at once, so that turning it cannot add pieces cut along
 /// rounding noise; one whose last build ran out of work is put in depth
 /// order at once, since a turn changes no polygon's side of another's plane
-/// and so not the work either (the chain's nodes are reused). With no
-/// surface remembered, the same as RebuildPolygonTree.
+/// and so not the work either (the chain's nodes are reused). Otherwise the
+/// new tree fills the old one's nodes (TTreeNodeReuse). With no surface
+/// remembered, the same as RebuildPolygonTree.
 void RebuildTurnedPolygonTree();
 
 /// Calls Visit with the polygon index of every node, far to near (Back

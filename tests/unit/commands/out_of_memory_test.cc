@@ -115,39 +115,52 @@ protected:
 
 TEST_F(OutOfMemory, ADragStepEndsWithWhatFitsAndTheNextStepBuildsTheWholeTree) {
   const auto turn = [](const TDragAngles&) { return DragMatrix(); };
-  std::uint64_t n = 1;
-  for (; n < kMostAllocations; ++n) {
-    Polygons = Surface();
-    RebuildPolygonTree();
-    const std::size_t before = Polygons.size();
-    PressMouseButton(0, 0);
-    fake_.Errors.clear();
-    bool turned = false;
-    bool failed = false;
-    {
-      TFailingAllocation failing(n);
-      turned = RunDragStep(1, 0, turn);
-      failed = failing.Failed();
-    }
-    if (!failed) break;
-    ExpectRecovered("drag step", n);
-    EXPECT_TRUE(turned) << n;
-    EXPECT_GE(Polygons.size(), before) << "nothing of the surface is lost, " << n;
-    // The depth order of the turned polygons, or nothing: never an index
-    // past the list.
-    const std::size_t shown = CheckedTreeSize();
-    EXPECT_TRUE(shown == 0 || shown == Polygons.size()) << n;
+  // A step fills the nodes of the tree it turns again, so that it
+  // allocates only the room to hold them (after a reset gave it back); a
+  // step with no tree to take apart (an earlier step found no memory even
+  // for the depth order) allocates every node.
+  const struct {
+    const char* Start;
+    bool TreeFreed;
+    std::uint64_t FewestAllocations;
+  } starts[] = {{"a step over the computed tree", false, 1}, {"a step over no tree", true, 10}};
+  for (const auto& start : starts) {
+    std::uint64_t n = 1;
+    for (; n < kMostAllocations; ++n) {
+      ResetPolygonTreeMemory();
+      Polygons = Surface();
+      RebuildPolygonTree();
+      if (start.TreeFreed) FreePolygonTree();
+      const std::size_t before = Polygons.size();
+      PressMouseButton(0, 0);
+      fake_.Errors.clear();
+      bool turned = false;
+      bool failed = false;
+      {
+        TFailingAllocation failing(n);
+        turned = RunDragStep(1, 0, turn);
+        failed = failing.Failed();
+      }
+      if (!failed) break;
+      ExpectRecovered(start.Start, n);
+      EXPECT_TRUE(turned) << start.Start << ", " << n;
+      EXPECT_GE(Polygons.size(), before) << "nothing of the surface is lost, " << n;
+      // The depth order of the turned polygons, or nothing: never an index
+      // past the list.
+      const std::size_t shown = CheckedTreeSize();
+      EXPECT_TRUE(shown == 0 || shown == Polygons.size()) << start.Start << ", " << n;
 
-    // Memory is back: the next step builds the whole tree again.
-    ASSERT_TRUE(RunDragStep(2, 0, turn)) << n;
-    EXPECT_TRUE(fake_.Errors.empty()) << n;
-    EXPECT_FALSE(PolygonTreeMemory.DepthOrdered) << n;
-    EXPECT_GE(CheckedTreeSize(), before) << n;
-    ReleaseMouseButton();
+      // Memory is back: the next step builds the whole tree again.
+      ASSERT_TRUE(RunDragStep(2, 0, turn)) << start.Start << ", " << n;
+      EXPECT_TRUE(fake_.Errors.empty()) << start.Start << ", " << n;
+      EXPECT_FALSE(PolygonTreeMemory.DepthOrdered) << start.Start << ", " << n;
+      EXPECT_GE(CheckedTreeSize(), before) << start.Start << ", " << n;
+      ReleaseMouseButton();
+    }
+    EXPECT_GT(n, start.FewestAllocations) << start.Start << " allocates at so many points";
+    EXPECT_LT(n, kMostAllocations);
+    EXPECT_TRUE(fake_.Errors.empty());
   }
-  EXPECT_GT(n, 10u) << "the step allocates at many points";
-  EXPECT_LT(n, kMostAllocations);
-  EXPECT_TRUE(fake_.Errors.empty());
 }
 
 TEST_F(OutOfMemory, ALoadEndsWithAnEmptySurfaceOrNoneTakenAndTheNextLoadWorks) {

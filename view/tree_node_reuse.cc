@@ -1,0 +1,120 @@
+#include "view/tree_node_reuse.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+/// How many polygons ahead of the one in hand its node is fetched.
+constexpr std::size_t kFetchAhead = 8;
+
+/// What this thread keeps of a taken-apart tree, and the room for it.
+struct TKeptNodes {
+  /// Position i: the node for polygon i, or empty.
+  std::vector<TPolygonTree> ByIndex;
+  /// The old tree's nodes in the order of its walk (far to near).
+  std::vector<TPolygonTreeContent*> Walk;
+  /// Their polygons, position for position.
+  std::vector<int32_t> Indices;
+  /// The walk's nodes whose Back subtree is still to be done.
+  std::vector<TPolygonTreeContent*> Pending;
+};
+TKeptNodes& Kept() {
+  thread_local TKeptNodes kept;
+  return kept;
+}
+
+/// Lists the nodes of Root in Kept.Walk in the order of the tree's walk
+/// (Back subtree, node, Front subtree), changing nothing of the tree.
+void ListInWalkOrder(TPolygonTreeContent* root, TKeptNodes& kept) {
+  TPolygonTreeContent* node = root;
+  while (node || !kept.Pending.empty()) {
+    while (node) {
+      kept.Pending.push_back(node);
+      node = node->Back.get();
+    }
+    node = kept.Pending.back();
+    kept.Pending.pop_back();
+    kept.Walk.push_back(node);
+    node = node->Front.get();
+  }
+}
+
+/// Gives a vector back when its room is far beyond Used, so that the
+/// memory kept stays in proportion to the surface on show.
+template <typename T>
+void KeepInProportion(std::vector<T>& v, std::size_t used) {
+  if (v.capacity() > 4 * used + 4096) std::vector<T>().swap(v);
+}
+
+}  // namespace
+
+TTreeNodeReuse::TTreeNodeReuse(TPolygonTree& root, std::size_t count) {
+  TKeptNodes& kept = Kept();
+  kept.Walk.clear();
+  kept.Indices.clear();
+  kept.Pending.clear();
+  kept.ByIndex.clear();
+  if (!root) return;
+  // Everything that takes memory comes while the tree is still whole.
+  kept.ByIndex.resize(count);
+  kept.Walk.reserve(count);
+  ListInWalkOrder(root.get(), kept);
+  kept.Indices.reserve(kept.Walk.size());
+
+  // The nodes are the taker's from here on, one owner each.
+  for (TPolygonTreeContent* node : kept.Walk) {
+    kept.Indices.push_back(node->Index);
+    node->Front.release();
+    node->Back.release();
+  }
+  root.release();
+  // The k-th lowest address goes to the polygon the walk visited k-th.
+  // After one step the addresses are in walk order already.
+  if (!std::is_sorted(kept.Walk.begin(), kept.Walk.end(), std::less<>()))
+    std::sort(kept.Walk.begin(), kept.Walk.end(), std::less<>());
+  for (std::size_t k = 0; k < kept.Walk.size(); ++k) {
+    TPolygonTree node(kept.Walk[k]);
+    const int32_t i = kept.Indices[k];
+    // A tree holds each polygon once; a node that finds its place taken,
+    // or no place, is freed here.
+    if (i >= 0 && static_cast<std::size_t>(i) < count && !kept.ByIndex[i])
+      kept.ByIndex[i] = std::move(node);
+  }
+  TakenApart_ = kept.Walk.size();
+}
+
+TTreeNodeReuse::~TTreeNodeReuse() {
+  TKeptNodes& kept = Kept();
+  kept.ByIndex.clear();  // frees the nodes no build took
+  kept.Walk.clear();
+  kept.Indices.clear();
+  KeepInProportion(kept.ByIndex, TakenApart_);
+  KeepInProportion(kept.Walk, TakenApart_);
+  KeepInProportion(kept.Indices, TakenApart_);
+  KeepInProportion(kept.Pending, TakenApart_);
+}
+
+TPolygonTree MakeTreeNode(int32_t index) {
+  std::vector<TPolygonTree>& byIndex = Kept().ByIndex;
+  const std::size_t i = static_cast<std::size_t>(index);
+  if (index < 0 || i >= byIndex.size() || !byIndex[i])
+    return std::make_unique<TPolygonTreeContent>();
+  // A build asks for the polygons' nodes mostly in list order: the node of
+  // a polygon a little further on is fetched for writing now.
+  if (i + kFetchAhead < byIndex.size()) __builtin_prefetch(byIndex[i + kFetchAhead].get(), 1);
+  TPolygonTree node = std::move(byIndex[i]);
+  node->Index = 0;
+  return node;
+}
+
+void ReleaseTreeNodeRoom() {
+  TKeptNodes& kept = Kept();
+  std::vector<TPolygonTree>().swap(kept.ByIndex);
+  std::vector<TPolygonTreeContent*>().swap(kept.Walk);
+  std::vector<int32_t>().swap(kept.Indices);
+  std::vector<TPolygonTreeContent*>().swap(kept.Pending);
+}
