@@ -7,6 +7,7 @@
 #include "tests/oracles/frozen_region_cells.h"
 #include "tests/inputs/exact_inputs.h"
 #include "scene/state.h"
+#include "surface/cell_systems.h"
 #include "surface/cell_to_polygon.h"
 #include "surface/exact_pipeline.h"
 #include "surface/polynomial_parser.h"
@@ -86,12 +87,29 @@ struct TSurfaceSize {
 /// Polygons and PolygonTree keep the result.
 inline TSurfaceSize WholeComputation(const std::string& text, int32_t box, TEngine engine,
                                      unsigned threads = 0) {
-  const TBVertexListList cells = EngineCells(TermsOf(text), box, engine, threads);
+  const TColor color{0.6, 0.5, 1.0};
+  const TBVectorList terms = TermsOf(text);
+  TSurfaceSize size;
   Polygons.clear();
-  for (const TBVertexList& c : cells) {
-    if (c.size() > 2) Polygons.push_back(CellToPolygon(c, {0.6, 0.5, 1.0}));
+  if (engine == TEngine::kNew) {
+    // As the worker: each cell converted on the thread that made it.
+    Polygons = ComputeSurfacePolygons(terms, box, box, box, color, threads);
+    TBVectorList unique = terms;
+    RemoveDuplicateTerms(unique);
+    size.pairs = unique.size() * (unique.size() - 1) / 2;
+  } else {
+    // The earlier builds: all cells first, then the conversion and the
+    // tree; the exact cells are released last.
+    const TBVertexListList cells = EngineCells(terms, box, engine, threads);
+    for (const TBVertexList& c : cells) {
+      if (c.size() > 2) Polygons.push_back(CellToPolygon(c, color));
+    }
+    size.pairs = cells.size();
+    size.polygons = Polygons.size();
+    RebuildPolygonTree();
+    return size;
   }
-  const TSurfaceSize size{cells.size(), Polygons.size()};
+  size.polygons = Polygons.size();
   RebuildPolygonTree();
   return size;
 }

@@ -5,7 +5,6 @@
 #include "platform/dialogs.h"
 #include "platform/worker_thread.h"
 #include "scene/state.h"
-#include "surface/cell_to_polygon.h"
 #include "surface/exact_pipeline.h"
 #include "surface/polynomial_parser.h"
 #include "surface/random_polynomial.h"
@@ -84,18 +83,6 @@ void CloseComputation(TSurfaceHold& surface) {
   RequestFrame();
 }
 
-/// Converts every cell with more than two vertices, in cell order.
-void FillPolygons(const TBVertexListList& cells, const TColor& color) {
-  std::size_t count = 0;
-  for (const TBVertexList& cell : cells) {
-    if (cell.size() > 2) ++count;
-  }
-  Polygons.reserve(count);
-  for (const TBVertexList& cell : cells) {
-    if (cell.size() > 2) Polygons.push_back(CellToPolygon(cell, color));
-  }
-}
-
 }  // namespace
 
 void StartComputation(const std::string& editText) {
@@ -137,18 +124,16 @@ TComputationJob::TComputationJob(int32_t maxX, int32_t maxY, int32_t maxZ, TColo
 
 void TComputationJob::Execute() {
   try {
-    {
-      TBVertexListList cells = ComputeExactCells(Terms, MaxX_, MaxY_, MaxZ_, CellThreads_);
-      ReleaseTerms();
-      FillPolygons(cells, Color_);
-      if (TestStep_) TestStep_();
-      RebuildPolygonTree();
-      // A request inside GMP that only the reserve could meet after the
-      // pipeline's last check (the copy of fewer than two terms, the
-      // conversion) fails the computation as bad_alloc would.
-      ThrowIfGmpMemoryExhausted();
-      // The exact cells are released here, once the polygons and tree exist.
-    }
+    // Every cell with more than two vertices as a polygon, in cell order;
+    // the exact cells are released as they are converted.
+    Polygons = ComputeSurfacePolygons(Terms, MaxX_, MaxY_, MaxZ_, Color_, CellThreads_);
+    ReleaseTerms();
+    if (TestStep_) TestStep_();
+    RebuildPolygonTree();
+    // A request inside GMP that only the reserve could meet after the
+    // pipeline's last check (the copy of fewer than two terms) fails the
+    // computation as bad_alloc would.
+    ThrowIfGmpMemoryExhausted();
   } catch (...) {
     // Out of memory or the like: drop the half-made result so that the
     // program stays usable, and let the main thread say so.

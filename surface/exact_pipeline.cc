@@ -3,6 +3,7 @@
 #include "surface/cell_polygons.h"
 #include "surface/cell_systems.h"
 #include "surface/cell_systems_table.h"
+#include "surface/cell_to_polygon.h"
 #include "surface/double_description_engine.h"
 #include "surface/region_faces.h"
 
@@ -14,6 +15,7 @@
 #include <exception>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -180,8 +182,10 @@ public:
     return cell;
   }
 
-  // Term I's region and its cells (i, j), j > i, into Cells[j - i - 1].
-  void SolveTerm(size_t i, TBVertexList* cells) {
+  // Term I's region and its cells (i, j), j > i, in the order of j: Take(j,
+  // cell) gets each cell that the region test leaves open.
+  template <class Take>
+  void SolveTerm(size_t i, Take take) {
     SolveRegion(i, polygon_);
     // A request inside GMP that only its reserve could meet
     // (exact/gmp_memory.h) ends the computation as std::bad_alloc would;
@@ -189,7 +193,7 @@ public:
     ThrowIfGmpMemoryExhausted();
     for (size_t j = i + 1; j < n_; ++j) {
       if (!polygon_[j]) continue;
-      cells[j - i - 1] = Cell(j);
+      take(j, Cell(j));
       ThrowIfGmpMemoryExhausted();
     }
   }
@@ -220,27 +224,16 @@ private:
   TBVectorList generators_;
 };
 
-}  // namespace
-
-unsigned DefaultCellThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : cores;
-}
-
-TBVertexListList ComputeExactCells(const TBVectorList& terms, int32_t maxX, int32_t maxY,
-                                   int32_t maxZ, unsigned threads, const TTermHook& onTerm) {
-  TBVectorList unique = terms;
-  RemoveDuplicateTerms(unique);
-  const size_t n = unique.size();
-  TBVertexListList cells;
-  if (n < 2) return cells;
-  const TCellRowTable table(unique, maxX, maxY, maxZ);
-  cells.resize(n * (n - 1) / 2);
-
-  // Each thread takes the next term and fills that term's fixed slots, so
-  // the result is the same for any number of threads and any timing. A
-  // failure on any thread stops the others at their next term and is
-  // thrown once, after all have ended.
+// Runs Term(worker, i) for every term i of Table on Threads threads (0:
+// every core; at most one for every eight terms), the calling one among
+// them. Each thread takes the next term, so Term must write only that
+// term's fixed slots: then the result is the same for any number of
+// threads and any timing. A failure on any thread stops the others at
+// their next term and is thrown once, after all have ended.
+template <class Term>
+void ForEachTerm(const TCellRowTable& table, int32_t maxX, int32_t maxY, int32_t maxZ,
+                 unsigned threads, const TTermHook& onTerm, Term term) {
+  const size_t n = table.TermCount();
   // A thread costs more to start than a few small regions take; with fewer
   // than eight terms a thread, the threads are not worth it.
   const unsigned wanted = threads == 0 ? DefaultCellThreads() : threads;
@@ -255,7 +248,7 @@ TBVertexListList ComputeExactCells(const TBVectorList& terms, int32_t maxX, int3
         const size_t i = next.fetch_add(1, std::memory_order_relaxed);
         if (i >= n) break;
         if (onTerm) onTerm(i);
-        worker.SolveTerm(i, &cells[i * n - i * (i + 1) / 2]);
+        term(worker, i);
       }
     } catch (...) {
       errors[t] = std::current_exception();
@@ -276,5 +269,56 @@ TBVertexListList ComputeExactCells(const TBVectorList& terms, int32_t maxX, int3
   for (const std::exception_ptr& e : errors) {
     if (e) std::rethrow_exception(e);
   }
+}
+
+}  // namespace
+
+unsigned DefaultCellThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : cores;
+}
+
+TBVertexListList ComputeExactCells(const TBVectorList& terms, int32_t maxX, int32_t maxY,
+                                   int32_t maxZ, unsigned threads, const TTermHook& onTerm) {
+  TBVectorList unique = terms;
+  RemoveDuplicateTerms(unique);
+  const size_t n = unique.size();
+  TBVertexListList cells;
+  if (n < 2) return cells;
+  const TCellRowTable table(unique, maxX, maxY, maxZ);
+  cells.resize(n * (n - 1) / 2);
+  ForEachTerm(table, maxX, maxY, maxZ, threads, onTerm, [&](TTermWorker& worker, size_t i) {
+    TBVertexList* slots = &cells[i * n - i * (i + 1) / 2];
+    worker.SolveTerm(i, [&](size_t j, TBVertexList&& cell) { slots[j - i - 1] = std::move(cell); });
+  });
   return cells;
+}
+
+TPolygonList ComputeSurfacePolygons(const TBVectorList& terms, int32_t maxX, int32_t maxY,
+                                    int32_t maxZ, const TColor& color, unsigned threads,
+                                    const TTermHook& onTerm) {
+  TBVectorList unique = terms;
+  RemoveDuplicateTerms(unique);
+  const size_t n = unique.size();
+  TPolygonList polygons;
+  if (n < 2) return polygons;
+  std::vector<TPolygonList> ofTerm(n);
+  {
+    const TCellRowTable table(unique, maxX, maxY, maxZ);
+    // Each cell becomes its polygon on the thread that made it, and its
+    // exact vertices are freed there at once.
+    ForEachTerm(table, maxX, maxY, maxZ, threads, onTerm, [&](TTermWorker& worker, size_t i) {
+      worker.SolveTerm(i, [&](size_t, TBVertexList&& cell) {
+        if (cell.size() > 2) ofTerm[i].push_back(CellToPolygon(cell, color));
+      });
+    });
+  }
+  size_t count = 0;
+  for (const TPolygonList& list : ofTerm) count += list.size();
+  polygons.reserve(count);
+  for (TPolygonList& list : ofTerm) {
+    for (TPolygon& p : list) polygons.push_back(std::move(p));
+    TPolygonList().swap(list);
+  }
+  return polygons;
 }

@@ -20,6 +20,7 @@
 /// the frozen earlier pipelines.
 
 #include "exact/bvector.h"
+#include "scene/types.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +45,17 @@ using TTermHook = std::function<void(std::size_t)>;
 TBVertexListList ComputeExactCells(const TBVectorList& terms, int32_t maxX, int32_t maxY,
                                    int32_t maxZ, unsigned threads = 0,
                                    const TTermHook& onTerm = {});
+
+/// The polygons of the surface of Terms, as CellToPolygon (surface/
+/// cell_to_polygon.h) makes them in Color from the cells of
+/// ComputeExactCells with three or more vertices, in cell order: the same
+/// list, bit for bit, on any number of threads. Each cell is converted on
+/// the thread that made it, and its exact vertices are freed there, so the
+/// exact cells are never all held at once. Threads, OnTerm and failures as
+/// for ComputeExactCells.
+TPolygonList ComputeSurfacePolygons(const TBVectorList& terms, int32_t maxX, int32_t maxY,
+                                    int32_t maxZ, const TColor& color, unsigned threads = 0,
+                                    const TTermHook& onTerm = {});
 
 /// Every core of the machine (std::thread::hardware_concurrency, at least 1).
 unsigned DefaultCellThreads();

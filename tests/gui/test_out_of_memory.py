@@ -22,8 +22,11 @@ from harness import is_surface_colour
 
 ERROR_DIALOG = "Fehler"
 SMALL_POLYNOMIAL = "max{0,x,y,z}"
-# About 80000 polygons: several times what any of the limits below leaves.
-EXHAUSTING_POLYNOMIAL = harness.long_polynomial(400)
+# About 310,000 polygons. Each cell is freed as soon as it is a polygon, so
+# the polygons and their tree are what fills the memory: above the
+# program's own address space they need about 270 MiB, more than any of
+# the limits below leaves.
+EXHAUSTING_POLYNOMIAL = harness.long_polynomial(600)
 # Room above the program's own address space, in MiB.
 MARGINS_MIB = (96, 128, 192)
 ONE_ARENA = {"GLIBC_TUNABLES": "glibc.malloc.arena_max=1"}

@@ -4,6 +4,7 @@
 #include "tests/oracles/rational_double_description.h"
 #include "surface/cell_polygons.h"
 #include "surface/cell_systems.h"
+#include "surface/cell_to_polygon.h"
 
 #include "exact/gmp_memory.h"
 #include "surface/polynomial_parser.h"
@@ -103,14 +104,13 @@ namespace {
 
 bool SlowTests() { return std::getenv("KALV_SLOW_TESTS") != nullptr; }
 
-}  // namespace
-
-TEST(ExactPipelineTest, TheResultDoesNotDependOnTheNumberOfThreads) {
-  // Random polynomials of every kind the rational test uses and the large
-  // surfaces: 1, 2, 3 and 8 threads give the same cells at the same places.
+// Rounds random polynomials of 5 to 34 terms with random boxes: integer
+// constants, constants in sevenths, and constants so large that the rows
+// pass 64 bits, in turn.
+std::vector<std::pair<TBVectorList, int32_t>> RandomInputs(unsigned seed, int rounds) {
   std::vector<std::pair<TBVectorList, int32_t>> inputs;
-  std::mt19937 rng(17u);
-  for (int round = 0; round < 40; ++round) {
+  std::mt19937 rng(seed);
+  for (int round = 0; round < rounds; ++round) {
     TBVectorList terms;
     const int n = 5 + static_cast<int>(rng() % 30);
     for (int t = 0; t < n; ++t) {
@@ -122,6 +122,15 @@ TEST(ExactPipelineTest, TheResultDoesNotDependOnTheNumberOfThreads) {
     }
     inputs.emplace_back(terms, static_cast<int32_t>(1 + rng() % 40));
   }
+  return inputs;
+}
+
+}  // namespace
+
+TEST(ExactPipelineTest, TheResultDoesNotDependOnTheNumberOfThreads) {
+  // Random polynomials of every kind the rational test uses and the large
+  // surfaces: 1, 2, 3 and 8 threads give the same cells at the same places.
+  std::vector<std::pair<TBVectorList, int32_t>> inputs = RandomInputs(17u, 40);
   inputs.emplace_back(TermsOf(exact_inputs::SkewLinesPolynomial(SlowTests() ? 200 : 40)), 40);
   inputs.emplace_back(TermsOf(exact_inputs::SmoothPolynomial(SlowTests() ? 12 : 7)), 200);
   for (size_t k = 0; k < inputs.size(); ++k) {
@@ -132,6 +141,48 @@ TEST(ExactPipelineTest, TheResultDoesNotDependOnTheNumberOfThreads) {
           << "input " << k << ", " << threads << " threads";
     }
   }
+}
+
+namespace {
+
+// Every double of a polygon list, bit for bit, as one string.
+std::string PolygonBits(const TPolygonList& polygons) {
+  std::string bits;
+  auto add = [&bits](double d) { bits.append(reinterpret_cast<const char*>(&d), sizeof d); };
+  for (const TPolygon& p : polygons) {
+    bits += '|';
+    for (const TVertex& v : p.Vertices) add(v.X), add(v.Y), add(v.Z);
+    add(p.Normal.X), add(p.Normal.Y), add(p.Normal.Z), add(p.R), add(p.G), add(p.B), add(p.Alpha);
+  }
+  return bits;
+}
+
+}  // namespace
+
+TEST(ExactPipelineTest, SurfacePolygonsAreTheConvertedCellsOnAnyNumberOfThreads) {
+  // Converted on the threads that make the cells, the polygons are those of
+  // the cells of three or more vertices in cell order, bit for bit; rows
+  // small and large, and the surfaces where most cells are solved alone.
+  std::vector<std::pair<TBVectorList, int32_t>> inputs = RandomInputs(23u, 16);
+  inputs.emplace_back(TermsOf(exact_inputs::SkewLinesPolynomial(40)), 40);
+  inputs.emplace_back(TermsOf(exact_inputs::SmoothPolynomial(6)), 200);
+  const TColor color{0.25, 0.5, 0.75};
+  size_t withPolygons = 0;
+  for (size_t k = 0; k < inputs.size(); ++k) {
+    const auto& [terms, box] = inputs[k];
+    TPolygonList expected;
+    for (const TBVertexList& cell : ComputeExactCells(terms, box, box, box, 1)) {
+      if (cell.size() > 2) expected.push_back(CellToPolygon(cell, color));
+    }
+    withPolygons += expected.empty() ? 0 : 1;
+    for (unsigned threads : {1u, 2u, 3u, 8u}) {
+      EXPECT_EQ(PolygonBits(ComputeSurfacePolygons(terms, box, box, box, color, threads)),
+                PolygonBits(expected))
+          << "input " << k << ", " << threads << " threads";
+    }
+  }
+  EXPECT_GE(withPolygons, 10u);
+  EXPECT_TRUE(ComputeSurfacePolygons({Term(1, 2, 3, 4)}, 40, 40, 40, color).empty());
 }
 
 TEST(ExactPipelineTest, FailureInsideGmpOnAHelperThreadEndsTheComputationOnce) {
