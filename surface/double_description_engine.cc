@@ -141,13 +141,15 @@ void TMinorArith::MakeFromRows(Coord* out, const Row* r, const Row* s, const Row
   // The 2 by 2 minors of R and S (below 2^59), then each component the 3 by 3
   // minor of R, S and H without that column (below 2^90), signed so that
   // Out . X is the determinant of R, S, H and X.
+  // Every product is of two 64-bit values, one instruction each.
   auto minor = [r, s](int a, int b) { return r[a] * s[b] - r[b] * s[a]; };
-  const __int128 m01 = minor(0, 1), m02 = minor(0, 2), m03 = minor(0, 3);
-  const __int128 m12 = minor(1, 2), m13 = minor(1, 3), m23 = minor(2, 3);
-  out[0] = -(h[1] * m23 - h[2] * m13 + h[3] * m12);
-  out[1] = h[0] * m23 - h[2] * m03 + h[3] * m02;
-  out[2] = -(h[0] * m13 - h[1] * m03 + h[3] * m01);
-  out[3] = h[0] * m12 - h[1] * m02 + h[2] * m01;
+  auto times = [](int64_t a, int64_t b) { return static_cast<__int128>(a) * b; };
+  const int64_t m01 = minor(0, 1), m02 = minor(0, 2), m03 = minor(0, 3);
+  const int64_t m12 = minor(1, 2), m13 = minor(1, 3), m23 = minor(2, 3);
+  out[0] = -(times(h[1], m23) - times(h[2], m13) + times(h[3], m12));
+  out[1] = times(h[0], m23) - times(h[2], m03) + times(h[3], m02);
+  out[2] = -(times(h[0], m13) - times(h[1], m03) + times(h[3], m01));
+  out[3] = times(h[0], m12) - times(h[1], m02) + times(h[2], m01);
   // Below 2^125: Inside below 2^33.
   const __int128 side = inside[0] * out[0] + inside[1] * out[1] + inside[2] * out[2] +
                         inside[3] * out[3];
@@ -211,24 +213,39 @@ void TBigArith::ToBVector(const Coord* g, TBVector& v) {
 // ---- the engine ---------------------------------------------------------
 
 template <class Arith>
-bool TCutEngine<Arith>::Adjacent(size_t p, size_t q, uint32_t& first, uint32_t& second) const {
-  // The rows tight on both; adjacent when they hold two rows of different
-  // proportionality classes (rank at least 2): First and Second.
-  const uint64_t* bp = &bits_[p * words_];
-  const uint64_t* bq = &bits_[q * words_];
-  size_t w = 0;
-  uint64_t sel = 0;
-  for (; w < words_; ++w) {
-    sel = bp[w] & bq[w] & ~zeroMask_[w];
-    if (sel != 0) break;
+void TCutEngine<Arith>::ListTightRows(const std::vector<uint32_t>& gens) {
+  // Each generator's tight rows, zero rows left out, ascending.
+  tightBegin_.assign(1, 0);
+  tightRows_.clear();
+  for (uint32_t g : gens) {
+    const uint64_t* bits = &bits_[g * words_];
+    for (size_t w = 0; w < words_; ++w) {
+      for (uint64_t b = bits[w] & ~zeroMask_[w]; b != 0; b &= b - 1) {
+        tightRows_.push_back(static_cast<uint32_t>(64 * w + static_cast<size_t>(__builtin_ctzll(b))));
+      }
+    }
+    tightBegin_.push_back(static_cast<uint32_t>(tightRows_.size()));
   }
-  if (w == words_) return false;
-  first = static_cast<uint32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(sel)));
-  const uint64_t* mask = &lineMasks_[static_cast<size_t>(lineIds_[first]) * words_];
-  for (size_t v = w; v < words_; ++v) {
-    const uint64_t other = bp[v] & bq[v] & ~zeroMask_[v] & ~mask[v];
-    if (other != 0) {
-      second = static_cast<uint32_t>(v * 64 + static_cast<size_t>(__builtin_ctzll(other)));
+}
+
+template <class Arith>
+bool TCutEngine<Arith>::Adjacent(size_t p, size_t b, uint32_t& first, uint32_t& second) const {
+  // The rows tight on both P and the B-th listed generator; adjacent when
+  // they hold two rows of different proportionality classes (rank at least
+  // 2): First, the lowest, and Second, the lowest of another class. The
+  // listed generator has few tight rows, each looked up in P's bitset.
+  const uint64_t* bp = &bits_[p * words_];
+  auto tightOnP = [bp](uint32_t r) { return (bp[r / 64] >> (r % 64)) & 1u; };
+  uint32_t k = tightBegin_[b];
+  const uint32_t end = tightBegin_[b + 1];
+  while (k < end && !tightOnP(tightRows_[k])) ++k;
+  if (k == end) return false;
+  first = tightRows_[k];
+  const int32_t line = lineIds_[first];
+  for (++k; k < end; ++k) {
+    const uint32_t r = tightRows_[k];
+    if (lineIds_[r] != line && tightOnP(r)) {
+      second = r;
       return true;
     }
   }
@@ -261,7 +278,7 @@ TEngineResult TCutEngine<Arith>::Solve(const TEngineRows<Row>& sys) {
   lineIds_ = sys.lineIds.data();
   rows_ = sys.rows.data();
   if (!RowsFit(sys)) return TEngineResult::kOverflow;
-  MarkRowClasses(sys);
+  MarkZeroRows(sys);
   StartCone(sys);
   for (size_t n = 4; n < m && count_ > 0; ++n) {
     if (!Cut(sys.rows[n], n)) {
@@ -273,18 +290,12 @@ TEngineResult TCutEngine<Arith>::Solve(const TEngineRows<Row>& sys) {
 }
 
 template <class Arith>
-void TCutEngine<Arith>::MarkRowClasses(const TEngineRows<Row>& sys) {
-  // The zero rows, and the rows of each proportionality class, as bitsets.
+void TCutEngine<Arith>::MarkZeroRows(const TEngineRows<Row>& sys) {
+  // The zero rows as a bitset: tight on everything, they add no rank.
   const size_t m = sys.rows.size();
   zeroMask_.assign(words_, 0);
-  lineMasks_.assign(static_cast<size_t>(sys.lineCount) * words_, 0);
   for (size_t r = 0; r < m; ++r) {
-    const uint64_t bit = uint64_t{1} << (r % 64);
-    if (sys.lineIds[r] < 0) {
-      zeroMask_[r / 64] |= bit;
-    } else {
-      lineMasks_[static_cast<size_t>(sys.lineIds[r]) * words_ + r / 64] |= bit;
-    }
+    if (sys.lineIds[r] < 0) zeroMask_[r / 64] |= uint64_t{1} << (r % 64);
   }
 }
 
@@ -331,10 +342,11 @@ bool TCutEngine<Arith>::Cut(const Row* h, size_t n) {
   }
   // The new generators first, so the next list is sized once.
   made_.clear();
+  ListTightRows(neg_);
   for (uint32_t p : pos_) {
-    for (uint32_t q : neg_) {
+    for (size_t b = 0; b < neg_.size(); ++b) {
       uint32_t first, second;
-      if (Adjacent(p, q, first, second)) made_.push_back(TMade{p, q, first, second});
+      if (Adjacent(p, b, first, second)) made_.push_back(TMade{p, neg_[b], first, second});
     }
   }
   const size_t total = pos_.size() + zero_.size() + made_.size();

@@ -115,15 +115,16 @@ public:
   void AppendTo(TBVectorList& out) const;
 
 private:
-  // The phases of a solve: whether the rows fit the form, the row classes
-  // as bitsets, the first cone, one cut by row H (index N), and the
+  // The phases of a solve: whether the rows fit the form, the zero rows
+  // as a bitset, the first cone, one cut by row H (index N), and the
   // generator list after that cut (Total generators); the last two return
   // false when a generator outgrows Coord.
-  void MarkRowClasses(const TEngineRows<Row>& sys);
+  void MarkZeroRows(const TEngineRows<Row>& sys);
   void StartCone(const TEngineRows<Row>& sys);
   bool Cut(const Row* h, size_t n);
   bool FillNext(const Row* h, size_t n, size_t total);
-  bool Adjacent(size_t p, size_t q, uint32_t& first, uint32_t& second) const;
+  void ListTightRows(const std::vector<uint32_t>& gens);
+  bool Adjacent(size_t p, size_t b, uint32_t& first, uint32_t& second) const;
   bool RowsFit(const TEngineRows<Row>& sys);
 
   /// A new generator of a cut: made from positive P and negative Q, whose
@@ -136,7 +137,7 @@ private:
   size_t words_ = 0;
   size_t count_ = 0;
   std::vector<Coord> gens_, next_;
-  std::vector<uint64_t> bits_, nextBits_, zeroMask_, lineMasks_;
+  std::vector<uint64_t> bits_, nextBits_, zeroMask_;
   const int32_t* lineIds_ = nullptr;
   const Row* const* rows_ = nullptr;
   // For generators made from rows: the sum of the first cone's rows,
@@ -145,4 +146,7 @@ private:
   std::vector<Dot> dots_;
   std::vector<uint32_t> pos_, neg_, zero_;
   std::vector<TMade> made_;
+  // The tight rows of the generators of one cut's negative list, the B-th
+  // from TightBegin[b] to TightBegin[b + 1].
+  std::vector<uint32_t> tightBegin_, tightRows_;
 };

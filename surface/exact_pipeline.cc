@@ -56,8 +56,15 @@ public:
     small_.lineCount = lines;
 
     if (table_.IsSmall()) {
+      // The system's rows side by side: the engines read them again and
+      // again, and the table's rows lie far apart.
+      localRows_.resize(4 * m);
       small_.rows.resize(m);
-      for (size_t r = 0; r < m; ++r) small_.rows[r] = table_.SmallRow(rows[r]);
+      for (size_t r = 0; r < m; ++r) {
+        const int64_t* row = table_.SmallRow(rows[r]);
+        std::copy(row, row + 4, &localRows_[4 * r]);
+        small_.rows[r] = &localRows_[4 * r];
+      }
       holder_ = THolder::kMinor;
       if (minorEngine_.Solve(small_) == TEngineResult::kSolved) return;
       holder_ = THolder::kSmall;
@@ -104,6 +111,7 @@ public:
 private:
   const TCellRowTable& table_;
   std::vector<int32_t> localLine_, touched_;
+  std::vector<int64_t> localRows_;
   TEngineRows<int64_t> small_;
   TEngineRows<TBigInt> big_;
   std::vector<TBigInt> converted_;
