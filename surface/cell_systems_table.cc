@@ -8,7 +8,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
-#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -17,14 +17,52 @@ using Row4 = std::array<int64_t, 4>;
 // Term coordinates are kept below this, so differences stay below 2^61.
 constexpr int64_t kTermLimit = int64_t{1} << 60;
 
-struct Row4Hash {
-  size_t operator()(const Row4& r) const {
-    uint64_t h = 0x9E3779B97F4A7C15ull;
-    for (int64_t v : r) {
-      h ^= static_cast<uint64_t>(v) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-    }
-    return static_cast<size_t>(h);
+size_t HashRow(const Row4& r) {
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  for (int64_t v : r) {
+    h ^= static_cast<uint64_t>(v) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
   }
+  return static_cast<size_t>(h * 0xD6E8FEB86659FD93ull >> 17);
+}
+
+// The classes of 64-bit rows, numbered in the order they are first seen:
+// an open-addressing table of class numbers in one block, each class held
+// as the place of its first row in Rows (times -1 or 1), so that filling it
+// allocates nothing per row.
+class TRowClasses {
+public:
+  TRowClasses(size_t rows, const std::vector<int64_t>& table) : table_(table) {
+    size_t capacity = 16;
+    while (capacity < 2 * rows) capacity *= 2;
+    slots_.assign(capacity, -1);
+    first_.reserve(rows);
+  }
+  // The class of Key, the row at place R of the table times Sign; a new one
+  // if no earlier row had it.
+  int32_t Of(const Row4& key, size_t r, int sign) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t k = HashRow(key) & mask;; k = (k + 1) & mask) {
+      int32_t& slot = slots_[k];
+      if (slot < 0) {
+        slot = static_cast<int32_t>(first_.size());
+        first_.push_back({r, sign});
+        return slot;
+      }
+      const auto [place, s] = first_[static_cast<size_t>(slot)];
+      const int64_t* row = &table_[4 * place];
+      if (key[0] == s * row[0] && key[1] == s * row[1] && key[2] == s * row[2] &&
+          key[3] == s * row[3]) {
+        return slot;
+      }
+    }
+  }
+  // Number of classes.
+  int32_t Count() const { return static_cast<int32_t>(first_.size()); }
+
+private:
+  const std::vector<int64_t>& table_;
+  std::vector<int32_t> slots_;
+  std::vector<std::pair<size_t, int>> first_;
 };
 
 // Divides a 64-bit row by the gcd of its components.
@@ -80,7 +118,7 @@ TCellRowTable::TCellRowTable(const TBVectorList& terms, int32_t maxX, int32_t ma
   } else {
     FillBigRows(whole, box, proportionalOfRow, signOfRow);
   }
-  AddPositiveClasses(proportionalOfRow, signOfRow);
+  AddPositiveClasses(std::move(proportionalOfRow), signOfRow);
   gradients_.resize(3 * n_);
   for (size_t a = 0; a < n_; ++a) {
     gradients_[3 * a] = terms[a].X.ToDouble();
@@ -121,8 +159,7 @@ void TCellRowTable::FillSmallRows(const std::vector<TBigInt>& whole, const TBoxR
   smallRows_.assign(4 * rowCount, 0);
   std::vector<int64_t> ti(4 * n_);
   for (size_t i = 0; i < 4 * n_; ++i) ti[i] = mpz_get_si(whole[i].Raw());
-  std::unordered_map<Row4, int32_t, Row4Hash> classes;
-  classes.reserve(rowCount);
+  TRowClasses classes(kBoxRowCount + n_ * (n_ - 1) / 2, smallRows_);
   auto classify = [&](size_t r, Row4 row) {
     MakePrimitive(row);
     for (int k = 0; k < 4; ++k) smallRows_[4 * r + k] = row[k];
@@ -132,8 +169,7 @@ void TCellRowTable::FillSmallRows(const std::vector<TBigInt>& whole, const TBoxR
     if (s < 0) {
       for (int64_t& v : row) v = -v;
     }
-    proportionalOfRow[r] =
-        classes.emplace(row, static_cast<int32_t>(classes.size())).first->second;
+    proportionalOfRow[r] = classes.Of(row, r, s);
   };
   for (size_t r = 0; r < kBoxRowCount; ++r) classify(r, box[r]);
   for (size_t a = 0; a < n_; ++a) {
@@ -149,7 +185,7 @@ void TCellRowTable::FillSmallRows(const std::vector<TBigInt>& whole, const TBoxR
       signOfRow[ba] = static_cast<int8_t>(-signOfRow[ab]);
     }
   }
-  proportionalClassCount_ = static_cast<int32_t>(classes.size());
+  proportionalClassCount_ = classes.Count();
 }
 
 void TCellRowTable::FillBigRows(const std::vector<TBigInt>& whole, const TBoxRows& box,
@@ -188,17 +224,17 @@ void TCellRowTable::FillBigRows(const std::vector<TBigInt>& whole, const TBoxRow
   proportionalClassCount_ = static_cast<int32_t>(classes.size());
 }
 
-void TCellRowTable::AddPositiveClasses(const std::vector<int32_t>& proportionalOfRow,
+void TCellRowTable::AddPositiveClasses(std::vector<int32_t>&& proportionalOfRow,
                                        const std::vector<int8_t>& signOfRow) {
   // Two rows are positive multiples of each other exactly when they share
   // the proportionality class and the sign of their last non-zero component.
-  proportionalClass_ = proportionalOfRow;
   positiveClass_.resize(proportionalOfRow.size());
   for (size_t r = 0; r < proportionalOfRow.size(); ++r) {
     positiveClass_[r] = proportionalOfRow[r] < 0
                             ? -1
                             : 2 * proportionalOfRow[r] + (signOfRow[r] < 0 ? 1 : 0);
   }
+  proportionalClass_ = std::move(proportionalOfRow);
 }
 
 TSystemRowPicker::TSystemRowPicker(const TCellRowTable& table)

@@ -60,7 +60,7 @@ private:
                      std::vector<int32_t>& proportionalOfRow, std::vector<int8_t>& signOfRow);
   void FillBigRows(const std::vector<TBigInt>& whole, const TBoxRows& box,
                    std::vector<int32_t>& proportionalOfRow, std::vector<int8_t>& signOfRow);
-  void AddPositiveClasses(const std::vector<int32_t>& proportionalOfRow,
+  void AddPositiveClasses(std::vector<int32_t>&& proportionalOfRow,
                           const std::vector<int8_t>& signOfRow);
 
   size_t n_ = 0;
