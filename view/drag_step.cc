@@ -66,11 +66,19 @@ bool RunDragStep(int32_t x, int32_t y, const TDragTurn& turn) {
     // What waited for Idle sees the surface before this step turns it.
     const std::optional<TSurfaceHold> surface = TakeSurface(DragState.BeforeSurfaceChange);
     if (!surface) return false;
+    const int32_t lastX = DragState.LastMouseX, lastY = DragState.LastMouseY;
     const std::optional<TDragAngles> angles =
         TakeDragStep(x, y, true, ScreenWidth, ScreenHeight);
     if (!angles) return false;
+    // A turn made of what OpenGL did not write would lose the surface.
+    const std::optional<TMatrix> matrix = turn(*angles);
+    if (!matrix) {
+      DragState.LastMouseX = lastX;
+      DragState.LastMouseY = lastY;
+      return false;
+    }
 
-    RotateScene(turn(*angles));
+    RotateScene(*matrix);
     turned = true;
     try {
       RebuildTurnedPolygonTree();

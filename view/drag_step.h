@@ -57,15 +57,16 @@ void ResetDragState();
 void SetBeforeSurfaceChange(std::function<void()> hook);
 
 /// The modelview matrix of a turn by the step's angles, as the window's
-/// OpenGL makes it: Rx(AngleX) * Ry(AngleY).
-using TDragTurn = std::function<TMatrix(const TDragAngles&)>;
+/// OpenGL makes it: Rx(AngleX) * Ry(AngleY); nothing when OpenGL gave none
+/// (a context that no longer answers).
+using TDragTurn = std::function<std::optional<TMatrix>(const TDragAngles&)>;
 
 /// One drag step to window position (X, Y) in a ScreenWidth x ScreenHeight
 /// window: when a button is held, takes the surface with the hook set by
 /// SetBeforeSurfaceChange (TakeSurface), turns the scene by Turn of the
 /// step's angles, rebuilds the ordering tree and gives the surface back with
-/// a frame. When the surface belongs to other work the motion is dropped and
-/// the last position stays. Out of memory ends the step with what fits (the
+/// a frame. When the surface belongs to other work, or Turn gives no matrix,
+/// the motion is dropped and the last position stays. Out of memory ends the step with what fits (the
 /// turned polygons in depth order, or none drawn), Idle given back and the
 /// out-of-memory dialog; the next step builds the whole tree again. True
 /// when the scene was turned.

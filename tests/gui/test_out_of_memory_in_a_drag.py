@@ -212,6 +212,9 @@ class OutOfMemoryInADragStep(harness.TestCase):
         self.assertSavedLatticeTurned(saved)
 
         # The drawing window goes on drawing: the next drag turns the picture.
+        # (Had OpenGL stopped answering, the window is opened anew once the
+        # limit is gone, before the save has ended.)
+        s.drawing_window = s.find_window(harness.DRAWING_WINDOW)
         shown = s.settled_drawing(timeout=120)
         s.drag_in(s.drawing_window, (450, 325), (380, 360), steps=1)
         again = s.settled_drawing(previous=shown,

@@ -4,6 +4,7 @@
 #include "scene/state.h"
 #include "view/drag_step.h"
 #include "view/gl/draw_gl.h"
+#include "view/gl/view_commands_gl.h"
 #include "view/polygon_tree.h"
 
 #include <SDL.h>
@@ -14,6 +15,7 @@
 #include <iostream>
 #include <new>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -69,10 +71,53 @@ void ClearMultisampling() {
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
 }
 
+/// Whether the context still answers a query. Mesa's software renderer,
+/// when a vertex buffer finds no memory between glBegin and glEnd, keeps
+/// the context inside that pair for good: every later call is ignored
+/// (state, reads and drawing), and the window would show its last picture.
+bool GLAnswers() {
+  GLint mode = -1;
+  glGetIntegerv(GL_MATRIX_MODE, &mode);
+  return mode != -1;
+}
+
+/// Address space that must be free before a context is made anew: the
+/// software renderer compiles its shaders again, and LLVM ends the process
+/// when that finds no memory.
+constexpr std::size_t kContextRoom = std::size_t{256} << 20;
+
+/// Replaces a context that no longer answers by a new one with the same
+/// state, once there is room for it. False while there is none (or the
+/// new one does not answer either): a later frame tries again.
+bool RenewGLContext() {
+  void* room = mmap(nullptr, kContextRoom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                    -1, 0);
+  if (room == MAP_FAILED) return false;
+  munmap(room, kContextRoom);
+  // SDL keeps its OpenGL context over a new mode of the same kind; a mode
+  // without OpenGL in between makes it let go of the old one.
+  SDL_Surface* plain =
+      SDL_SetVideoMode(ScreenWidth, ScreenHeight, ScreenBitsPerPixel, VideoFlags & ~SDL_OPENGL);
+  if (plain == nullptr) return false;
+  ScreenSurface = plain;
+  SDL_Surface* gl = SDL_SetVideoMode(ScreenWidth, ScreenHeight, ScreenBitsPerPixel, VideoFlags);
+  if (gl == nullptr) return false;
+  ScreenSurface = gl;
+  InitGLState();
+  ApplyViewGLState();
+  return GLAnswers();
+}
+
 /// The turn of a drag step as OpenGL makes it: M = Rx(angleX) * Ry(angleY),
 /// so a vertex turns about y first, then about x (the angles in single
 /// precision). The modelview keeps M until the next frame loads the identity.
-TMatrix GLDragTurn(const TDragAngles& angles) {
+/// Nothing from a context that no longer answers; the next frame makes a
+/// new one.
+std::optional<TMatrix> GLDragTurn(const TDragAngles& angles) {
+  if (!GLAnswers()) {
+    NeedsRedraw.store(true, std::memory_order_release);
+    return std::nullopt;
+  }
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glRotatef(static_cast<GLfloat>(angles.AngleX), 1.0f, 0.0f, 0.0f);
@@ -250,6 +295,16 @@ void ProcessSDLEvents() {
 
 void DrawFrame() {
   if (ScreenSurface == nullptr || !NeedsRedraw.exchange(false, std::memory_order_acq_rel)) return;
+  if (!GLAnswers() && !RenewGLContext()) {
+    // Nothing can be drawn before there is room for a new context: the next
+    // tick asks again, and the dialog says why once.
+    NeedsRedraw.store(true, std::memory_order_release);
+    if (!ShortOfMemoryShown) {
+      ShortOfMemoryShown = true;
+      ShowOutOfMemoryError();
+    }
+    return;
+  }
   try {
     DrawPicture(TSurfaceOrder::Tree);
     ShortOfMemoryShown = false;

@@ -39,12 +39,21 @@ std::string ToggleDepthTestCommand() {
   return caption;
 }
 
+namespace {
+/// Sets the clear colour to BackgroundColor (its bytes divided by 255).
+void ApplyBackgroundColor() {
+  glClearColor(static_cast<GLclampf>(BackgroundColor.R), static_cast<GLclampf>(BackgroundColor.G),
+               static_cast<GLclampf>(BackgroundColor.B), 0.0f);
+}
+}  // namespace
+
 void BackgroundColorCommand() {
-  const std::optional<int32_t> value = ChooseBackgroundColor();
-  if (!value) return;
-  uint8_t r, g, b;
-  SplitColor(*value, r, g, b);
-  glClearColor(static_cast<GLclampf>(r / 255.0), static_cast<GLclampf>(g / 255.0),
-               static_cast<GLclampf>(b / 255.0), 0.0f);
+  if (!ChooseBackgroundColor()) return;
+  ApplyBackgroundColor();
   RequestFrame();
+}
+
+void ApplyViewGLState() {
+  ApplyDepthTest();
+  ApplyBackgroundColor();
 }

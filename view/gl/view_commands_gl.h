@@ -22,3 +22,7 @@ std::string ToggleDepthTestCommand();
 /// "Hintergrundfarbe wählen": the colour dialog, then the clear colour and
 /// BackgroundColor. A cancelled dialog changes nothing and asks for no frame.
 void BackgroundColorCommand();
+
+/// Sets in a new context what the view commands chose: the depth test and
+/// the clear colour (InitGLState sets the rest).
+void ApplyViewGLState();

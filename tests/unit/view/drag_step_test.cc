@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -225,6 +226,21 @@ TEST_F(RunDragStepTest, HookRunsWhileIdleBeforeTheTurnAndBusyStepsAreDropped) {
   EXPECT_EQ(seen, std::vector<double>{10.0});
   ASSERT_EQ(turns_.size(), 1u);
   EXPECT_EQ(turns_[0].AngleY, DragAngle(90, ScreenWidth));
+}
+
+TEST_F(RunDragStepTest, TurnThatTheWindowCannotGiveDropsTheStep) {
+  // A context that no longer answers gives no matrix: nothing is turned,
+  // the last position stays, and the next step turns by the whole motion.
+  PressMouseButton(0, 0);
+  const TPolygonTreeContent* tree = PolygonTree.get();
+  EXPECT_FALSE(RunDragStep(90, 0, [](const TDragAngles&) { return std::optional<TMatrix>(); }));
+  EXPECT_EQ(Polygons[0].Vertices[0].X, 10.0);
+  EXPECT_EQ(PolygonTree.get(), tree);
+  EXPECT_EQ(DragState.LastMouseX, 0);
+  EXPECT_TRUE(Idle.load());
+  EXPECT_TRUE(RunDragStep(120, 0, turn_));
+  ASSERT_EQ(turns_.size(), 1u);
+  EXPECT_EQ(turns_[0].AngleY, DragAngle(120, ScreenWidth));
 }
 
 TEST_F(RunDragStepTest, HookThatLeavesIdleFalseDropsTheStep) {
