@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <new>
 #include <optional>
@@ -26,12 +27,9 @@ void PrintFailure(const std::string& fileName, const TFileFailure& failure) {
   std::fflush(stderr);
 }
 
-/// Writes File with Write and puts it in place; the failure, if any (also
-/// one that escapes the writer: out of memory while formatting).
-std::optional<TFileFailure> WriteAndCommit(const std::string& fileName, TAtomicFile& file,
-                                           const TStreamWriter& write) {
+/// Puts File in place (flush, sync, mode, name); the failure, if any.
+std::optional<TFileFailure> Commit(const std::string& fileName, TAtomicFile& file) {
   try {
-    if (file.IsOpen() && !write(file.Stream())) file.WriterFailed();
     if (file.IsOpen() && file.Commit()) return std::nullopt;
     return file.Failure();
   } catch (const std::exception& error) {
@@ -39,33 +37,55 @@ std::optional<TFileFailure> WriteAndCommit(const std::string& fileName, TAtomicF
   }
 }
 
-/// Runs WriteAndCommit on a helper thread and reports progress under Text
-/// until it has ended; on the calling thread when no helper can be made.
-std::optional<TFileFailure> WriteAndCommitOnHelper(const std::string& fileName,
-                                                   TAtomicFile& file,
-                                                   const TStreamWriter& write) {
-  std::future<std::optional<TFileFailure>> written;
+/// Writes File with Write; the failure of the writer, if any (also one that
+/// escapes it: out of memory while formatting), is kept in File or returned.
+std::optional<TFileFailure> WriteInto(const std::string& fileName, TAtomicFile& file,
+                                      const TStreamWriter& write) {
   try {
-    written = std::async(std::launch::async, [&fileName, &file, &write] {
-      return WriteAndCommit(fileName, file, write);
-    });
-  } catch (const std::system_error&) {
-    return WriteAndCommit(fileName, file, write);
+    if (file.IsOpen() && !write(file.Stream())) file.WriterFailed();
+    return std::nullopt;
+  } catch (const std::exception& error) {
+    return ExceptionFailure(fileName, error);
   }
-  const std::string text = WritingText(fileName);
-  TProgressScope progress;
-  while (written.wait_for(kProgressInterval) != std::future_status::ready)
-    Dialogs().ShowProgress(text, -1.0);
-  return written.get();
 }
 
-/// Opens FileName and writes it with Write, on a helper when OnHelper.
+/// Writes File with Write and puts it in place; the failure, if any.
+std::optional<TFileFailure> WriteAndCommit(const std::string& fileName, TAtomicFile& file,
+                                           const TStreamWriter& write) {
+  if (std::optional<TFileFailure> failure = WriteInto(fileName, file, write)) return failure;
+  return Commit(fileName, file);
+}
+
+/// Runs Job on a helper thread and reports progress for FileName until it
+/// has ended; on the calling thread when no helper can be made.
+std::optional<TFileFailure> RunOnHelper(
+    const std::string& fileName, const std::function<std::optional<TFileFailure>()>& job) {
+  std::future<std::optional<TFileFailure>> done;
+  try {
+    done = std::async(std::launch::async, job);
+  } catch (const std::system_error&) {
+    return job();
+  }
+  const std::string text = WritingText(fileName);
+  while (done.wait_for(kProgressInterval) != std::future_status::ready)
+    Dialogs().ShowProgress(text, -1.0);
+  return done.get();
+}
+
+/// Opens FileName and writes it with Write, on a helper when OnHelper;
+/// otherwise Write runs here (a writer that draws with OpenGL) and only
+/// putting the file in place, whose sync of a large file may take seconds,
+/// runs on a helper. One progress display for both.
 std::optional<TFileFailure> WriteFile(const std::string& fileName, const TStreamWriter& write,
                                       bool onHelper) {
   try {
     TAtomicFile file(fileName);
-    return onHelper ? WriteAndCommitOnHelper(fileName, file, write)
-                    : WriteAndCommit(fileName, file, write);
+    TProgressScope progress;
+    if (onHelper)
+      return RunOnHelper(fileName, [&] { return WriteAndCommit(fileName, file, write); });
+    if (std::optional<TFileFailure> failure = WriteInto(fileName, file, write)) return failure;
+    if (!file.IsOpen()) return file.Failure();
+    return RunOnHelper(fileName, [&] { return Commit(fileName, file); });
   } catch (const std::exception& error) {
     return ExceptionFailure(fileName, error);  // no memory for the file's buffers
   }

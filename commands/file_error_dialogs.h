@@ -34,7 +34,11 @@ std::string WritingText(const std::string& fileName);
 /// was written whole) and shows the write-error dialog, with the failed call
 /// on stderr, when the file cannot be created, Write fails, the file cannot
 /// be put in place, or memory runs out. Returns true when the file was
-/// written.
+/// written. Write runs on the calling thread (it may draw with OpenGL);
+/// putting the file in place, whose sync may take seconds for a large file,
+/// runs on a helper thread while the calling thread reports progress, as
+/// Write may have done, in one progress display (on the calling thread when
+/// no helper can be made).
 bool WriteFileOrShowError(const std::string& fileName, const TStreamWriter& write);
 
 /// As WriteFileOrShowError, for writers that use no window and no OpenGL:

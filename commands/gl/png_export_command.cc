@@ -54,7 +54,6 @@ bool RenderAndWrite(std::FILE* out, int32_t w, int32_t h, int32_t s, const std::
   const std::size_t tileBytes = TileRowStride(w) * static_cast<std::size_t>(h);
   const double tiles = static_cast<double>(s) * s;
   double drawn = 0;
-  TProgressScope progress;
   for (int32_t ty = s - 1; ty >= 0; --ty) {
     uint8_t* strip = nullptr;
     while (!strip) {

@@ -11,7 +11,8 @@
 /// which compresses it on a helper thread while the next strip is drawn, so
 /// at most two strips are held in memory; every tile is shown in the drawing
 /// window. Reports its progress under ProgressText after every tile, so the
-/// windows keep answering during a long export. Holds the surface
+/// windows keep answering during a long export; the caller ends the
+/// progress display once the file is in place. Holds the surface
 /// (TakeSurfaceForExport) while it runs and, whatever happens, ends with the
 /// view's projection restored, Idle given back and a frame asked for.
 /// To be called only while Idle is true (otherwise nothing is drawn, Idle is
