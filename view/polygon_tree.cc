@@ -446,7 +446,6 @@ void ResetPolygonTreeMemory() {
   // The room that the builds of this thread keep, as at a fresh start.
   std::vector<TBuildNode>().swap(ThreadScratch().Nodes);
   std::vector<TPlaneRounding>().swap(ThreadScratch().Rounding);
-  ReleaseTreeNodeRoom();
 }
 
 namespace {

@@ -11,7 +11,8 @@ namespace {
 /// How many polygons ahead of the one in hand its node is fetched.
 constexpr std::size_t kFetchAhead = 8;
 
-/// What this thread keeps of a taken-apart tree, and the room for it.
+/// What this thread holds of a taken-apart tree while a TTreeNodeReuse
+/// lives; empty otherwise.
 struct TKeptNodes {
   /// Position i: the node for polygon i, or empty.
   std::vector<TPolygonTree> ByIndex;
@@ -43,27 +44,21 @@ void ListInWalkOrder(TPolygonTreeContent* root, TKeptNodes& kept) {
   }
 }
 
-/// Gives a vector back when its room is far beyond Used, so that the
-/// memory kept stays in proportion to the surface on show.
-template <typename T>
-void KeepInProportion(std::vector<T>& v, std::size_t used) {
-  if (v.capacity() > 4 * used + 4096) std::vector<T>().swap(v);
-}
-
 }  // namespace
 
 TTreeNodeReuse::TTreeNodeReuse(TPolygonTree& root, std::size_t count) {
   TKeptNodes& kept = Kept();
-  kept.Walk.clear();
-  kept.Indices.clear();
-  kept.Pending.clear();
-  kept.ByIndex.clear();
   if (!root) return;
   // Everything that takes memory comes while the tree is still whole.
-  kept.ByIndex.resize(count);
-  kept.Walk.reserve(count);
-  ListInWalkOrder(root.get(), kept);
-  kept.Indices.reserve(kept.Walk.size());
+  try {
+    kept.ByIndex.resize(count);
+    kept.Walk.reserve(count);
+    ListInWalkOrder(root.get(), kept);
+    kept.Indices.reserve(kept.Walk.size());
+  } catch (...) {
+    kept = TKeptNodes();
+    throw;
+  }
 
   // The nodes are the taker's from here on, one owner each.
   for (TPolygonTreeContent* node : kept.Walk) {
@@ -84,18 +79,13 @@ TTreeNodeReuse::TTreeNodeReuse(TPolygonTree& root, std::size_t count) {
     if (i >= 0 && static_cast<std::size_t>(i) < count && !kept.ByIndex[i])
       kept.ByIndex[i] = std::move(node);
   }
-  TakenApart_ = kept.Walk.size();
 }
 
 TTreeNodeReuse::~TTreeNodeReuse() {
-  TKeptNodes& kept = Kept();
-  kept.ByIndex.clear();  // frees the nodes no build took
-  kept.Walk.clear();
-  kept.Indices.clear();
-  KeepInProportion(kept.ByIndex, TakenApart_);
-  KeepInProportion(kept.Walk, TakenApart_);
-  KeepInProportion(kept.Indices, TakenApart_);
-  KeepInProportion(kept.Pending, TakenApart_);
+  // Frees the nodes no build took, and gives back all the room: it is a
+  // few bytes a polygon, taken again at the next step, and memory that has
+  // run short is back in full for the fallback after a failed build.
+  Kept() = TKeptNodes();
 }
 
 TPolygonTree MakeTreeNode(int32_t index) {
@@ -109,12 +99,4 @@ TPolygonTree MakeTreeNode(int32_t index) {
   TPolygonTree node = std::move(byIndex[i]);
   node->Index = 0;
   return node;
-}
-
-void ReleaseTreeNodeRoom() {
-  TKeptNodes& kept = Kept();
-  std::vector<TPolygonTree>().swap(kept.ByIndex);
-  std::vector<TPolygonTreeContent*>().swap(kept.Walk);
-  std::vector<int32_t>().swap(kept.Indices);
-  std::vector<TPolygonTreeContent*>().swap(kept.Pending);
 }

@@ -23,21 +23,13 @@ class TTreeNodeReuse {
   /// empty. Throws std::bad_alloc, with Root whole, when the room to hold
   /// its nodes cannot be had.
   TTreeNodeReuse(TPolygonTree& root, std::size_t count);
-  /// Frees the nodes no build took.
+  /// Frees the nodes no build took and the room that held them.
   ~TTreeNodeReuse();
   TTreeNodeReuse(const TTreeNodeReuse&) = delete;
   TTreeNodeReuse& operator=(const TTreeNodeReuse&) = delete;
-
- private:
-  /// The nodes taken from the tree.
-  std::size_t TakenApart_ = 0;
 };
 
 /// A tree node for the polygon at Index, its links empty: the node that
 /// held that polygon in the tree a TTreeNodeReuse of this thread took apart,
 /// while it is not handed out yet, else a new one.
 TPolygonTree MakeTreeNode(int32_t index);
-
-/// Gives back this thread's room for kept nodes (for a reset: a fresh start
-/// has none).
-void ReleaseTreeNodeRoom();

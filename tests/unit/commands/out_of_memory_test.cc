@@ -116,9 +116,9 @@ protected:
 TEST_F(OutOfMemory, ADragStepEndsWithWhatFitsAndTheNextStepBuildsTheWholeTree) {
   const auto turn = [](const TDragAngles&) { return DragMatrix(); };
   // A step fills the nodes of the tree it turns again, so that it
-  // allocates only the room to hold them (after a reset gave it back); a
-  // step with no tree to take apart (an earlier step found no memory even
-  // for the depth order) allocates every node.
+  // allocates only the room to hold them while it builds; a step with no
+  // tree to take apart (an earlier step found no memory even for the depth
+  // order) allocates every node.
   const struct {
     const char* Start;
     bool TreeFreed;
