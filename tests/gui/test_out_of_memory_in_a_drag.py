@@ -40,8 +40,13 @@ ERROR_DIALOG = "Fehler"
 # Walls in each family.
 K = 420
 # Room above the program's address space once the limit is lowered: enough
-# for the dialog and the depth order, far less than the rebuild's growth.
-MARGIN_MIB = 8
+# for the dialog, the depth order and two new threads (GLib's pool starts one
+# again when the dialog's text needs it, and ends the program if it cannot),
+# far less than the rebuild's growth.
+MARGIN_MIB = 12
+# Each thread's stack, set at exec (glibc takes it from the stack limit):
+# with the default 8 MiB a single new thread would not fit into the margin.
+STACK_LIMIT = ("prlimit", "--stack=%d" % (4 << 20), "--")
 # The walls of the first family (planes x + z = c) and of the second (y + z = d),
 # at positions -20 .. 20; half their extent along the planes' other axes.
 FIRST_COLOUR = (0.6, 0.5, 1.0)
@@ -185,7 +190,7 @@ class OutOfMemoryInADragStep(harness.TestCase):
             self.skipTest("prlimit is not installed")
         path = os.path.join(self.dir, "gitter.txt")
         write_lattice(path)
-        s = self.start(path, env=ONE_ARENA)
+        s = self.start(path, env=ONE_ARENA, prefix=STACK_LIMIT)
         before = s.stable_drawing(timeout=300)
         before.save("lattice")
         pid = s.program.process.pid
