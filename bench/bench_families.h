@@ -6,6 +6,7 @@
 #include "tests/oracles/frozen_exact_cells.h"
 #include "tests/oracles/frozen_region_cells.h"
 #include "tests/inputs/exact_inputs.h"
+#include "tests/inputs/polynomial_terms.h"
 #include "scene/state.h"
 #include "surface/cell_systems.h"
 #include "surface/cell_to_polygon.h"
@@ -68,14 +69,7 @@ inline TBVertexListList EngineCells(const TBVectorList& terms, int32_t box, TEng
   }
 }
 
-/// The terms of a polynomial text, as the draw command makes them.
-inline TBVectorList TermsOf(const std::string& text) {
-  std::string s = text;
-  NormalizePolynomialText(s);
-  TBVectorList terms;
-  ParsePolynomialTerms(s, terms, 0);
-  return terms;
-}
+using exact_inputs::TermsOf;
 
 /// Sizes of one computed surface.
 struct TSurfaceSize {

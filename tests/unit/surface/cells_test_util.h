@@ -3,6 +3,7 @@
 
 #include "exact/bvector.h"
 #include "surface/polynomial_parser.h"
+#include "tests/inputs/polynomial_terms.h"
 
 #include <cstdlib>
 #include <memory>
@@ -45,14 +46,7 @@ std::vector<std::string> Texts(const List& list) {
   return out;
 }
 
-/// The terms of a polynomial text, as the draw command makes them.
-inline TBVectorList TermsOf(const std::string& text) {
-  std::string s = text;
-  NormalizePolynomialText(s);
-  TBVectorList terms;
-  ParsePolynomialTerms(s, terms, 0);
-  return terms;
-}
+using exact_inputs::TermsOf;
 
 /// The terms of max{0, x, y, z}.
 inline TBVectorList MaxZeroXYZ() {
