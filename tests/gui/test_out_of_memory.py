@@ -50,21 +50,19 @@ ONE_ARENA = {"GLIBC_TUNABLES": "glibc.malloc.arena_max=1"}
 GLIB_ATTEMPTS = 3
 GLIB_ABORT = re.compile(r"GLib-ERROR \*\*: .*failed to allocate")
 
-def address_space_peak(pid):
-    """VmPeak of process PID in bytes."""
+def status_bytes(pid, field):
+    """FIELD (VmPeak, VmSize, ...) of process PID's status, in bytes."""
     with open("/proc/%d/status" % pid) as status:
         for line in status:
-            if line.startswith("VmPeak:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1]) * 1024
-    raise harness.HarnessError("no VmPeak for process %d" % pid)
+    raise harness.HarnessError("no %s for process %d" % (field, pid))
+
+def address_space_peak(pid):
+    return status_bytes(pid, "VmPeak")
 
 def address_space_now(pid):
-    """VmSize of process PID in bytes."""
-    with open("/proc/%d/status" % pid) as status:
-        for line in status:
-            if line.startswith("VmSize:"):
-                return int(line.split()[1]) * 1024
-    raise harness.HarnessError("no VmSize for process %d" % pid)
+    return status_bytes(pid, "VmSize")
 
 def write_text_only_surface_file(path, text):
     """A surface file with TEXT, the start box (40), the start view and no
