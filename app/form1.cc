@@ -99,9 +99,8 @@ TForm1::TForm1(const std::vector<std::string>& params) {
   WritePendingSavesBeforeDragSteps();
   // The out-of-memory dialog of a drag step or a frame shows once the tick
   // has ended, so that the ticks go on (drawing, answering) while it is open.
-  SetOutOfMemoryDialogPoster([](std::function<void()> show) {
-    Glib::signal_idle().connect_once(std::move(show));
-  });
+  SetOutOfMemoryDialogPoster(
+      [](std::function<void()> show) { Glib::signal_idle().connect_once(std::move(show)); });
 
   Timer1 = Glib::signal_timeout().connect(
       [this] {

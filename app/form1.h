@@ -39,10 +39,10 @@ public:
   Gtk::MenuBar MainMenu1;
   Gtk::Menu DateiMenu, ExtrasMenu, TransparenzMenu, ZoomenMenu, FarbschemaMenu;
   Gtk::MenuItem MenuItem1, MenuItem2, MenuItem3, MenuItem4, MenuItem5, MenuItem6, MenuItem7,
-      MenuItem8, MenuItem9, MenuItem10, MenuItem11, MenuItem12, MenuItem13, MenuItem14,
-      MenuItem15, MenuItem16, MenuItem17, MenuItem18, MenuItem19, MenuItem20, MenuItem21,
-      MenuItem22, MenuItem23, MenuItem24, MenuItem25, MenuItem26, MenuItem27, MenuItem28,
-      MenuItem29, MenuItem30, MenuItem31, MenuItem32, MenuItem33;
+      MenuItem8, MenuItem9, MenuItem10, MenuItem11, MenuItem12, MenuItem13, MenuItem14, MenuItem15,
+      MenuItem16, MenuItem17, MenuItem18, MenuItem19, MenuItem20, MenuItem21, MenuItem22,
+      MenuItem23, MenuItem24, MenuItem25, MenuItem26, MenuItem27, MenuItem28, MenuItem29,
+      MenuItem30, MenuItem31, MenuItem32, MenuItem33;
 
   // Start-up, window and timer handlers (app/form1.cc).
   /// All start-up work: usage text, defaults, command line, drawing window, GL check.

@@ -7,10 +7,7 @@
 void TForm1::Laden1Click() {
   // CurrentPolynomial keeps the file's bytes; the edit line shows them as
   // valid text.
-  LoadCommand(OpenDialog1,
-              [this](const std::string& text) { Edit1.set_text(DisplayText(text)); });
+  LoadCommand(OpenDialog1, [this](const std::string& text) { Edit1.set_text(DisplayText(text)); });
 }
 
-void TForm1::Speichern1Click() {
-  SaveCommand(SaveDialog1);
-}
+void TForm1::Speichern1Click() { SaveCommand(SaveDialog1); }

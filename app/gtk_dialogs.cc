@@ -31,8 +31,7 @@ void AttachToMainWindow(Gtk::Window& dialog) {
 
 /// Runs a file chooser of the given action; the chosen name or nothing.
 std::optional<std::string> RunFileDialog(const TFileDialogRequest& request,
-                                         Gtk::FileChooserAction action,
-                                         const char* acceptCaption) {
+                                         Gtk::FileChooserAction action, const char* acceptCaption) {
   Gtk::FileChooserDialog dialog(request.Title, action);
   AttachToMainWindow(dialog);
   dialog.add_button("_Abbrechen", Gtk::RESPONSE_CANCEL);

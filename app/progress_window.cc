@@ -11,8 +11,7 @@ TProgressWindow::TProgressWindow() {
   set_resizable(false);
   set_border_width(12);
   if (Form1) set_transient_for(*Form1);
-  set_position(Form1 && Form1->get_visible() ? Gtk::WIN_POS_CENTER_ON_PARENT
-                                             : Gtk::WIN_POS_CENTER);
+  set_position(Form1 && Form1->get_visible() ? Gtk::WIN_POS_CENTER_ON_PARENT : Gtk::WIN_POS_CENTER);
   set_default_size(360, -1);
   Text.set_line_wrap(true);
   Text.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);

@@ -57,7 +57,8 @@ const TPolygonList& RandomDegree3Surface() {
     std::mt19937_64 rng(12);
     std::uniform_real_distribution<double> uniform(0, 1);
     TBVectorList terms;
-    MakeRandomPolynomial(RandomDegree3TermCount, [&] { return uniform(rng); }, terms);
+    MakeRandomPolynomial(
+        RandomDegree3TermCount, [&] { return uniform(rng); }, terms);
     return PolygonsOf(terms);
   }();
   return surface;
@@ -87,7 +88,8 @@ void PrintDrag(const char* name, const TPolygonList& surface) {
   for (int step = 1; step <= kSteps; ++step) {
     const auto t0 = std::chrono::steady_clock::now();
     DragStep(m);
-    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    const double us =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
     if (step == 1) {
       first = us;
       afterFirst = Polygons.size();
@@ -125,7 +127,8 @@ void BM_DragStep(benchmark::State& state, const TPolygonList& (*surfaceOf)(), bo
   Polygons.clear();
 }
 
-BENCHMARK_CAPTURE(BM_DragStep, smooth230_step1, &SmoothSurface, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DragStep, smooth230_step1, &SmoothSurface, false)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_DragStep, smooth230_step200, &SmoothSurface, true)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(20);

@@ -11,7 +11,8 @@
 
 int main(int argc, char** argv) {
   const bool skew = argc == 3 && std::strcmp(argv[1], "skew") == 0;
-  if (argc != 3 || (!skew && std::strcmp(argv[1], "old") != 0 && std::strcmp(argv[1], "new") != 0)) {
+  if (argc != 3 ||
+      (!skew && std::strcmp(argv[1], "old") != 0 && std::strcmp(argv[1], "new") != 0)) {
     std::fprintf(stderr, "usage: %s old|new DEGREE | skew N\n", argv[0]);
     return 2;
   }

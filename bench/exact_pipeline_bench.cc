@@ -142,19 +142,53 @@ const bool kGmpMemoryInstalled = (InstallGmpMemoryFunctions(), true);
 
 }  // namespace
 
-BENCHMARK(BM_Smooth<TEngine::kOld>)->Name("Smooth/Old")->DenseRange(2, 9)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Smooth<TEngine::kNew>)->Name("Smooth/New")->DenseRange(2, 9)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RandomConstants<TEngine::kOld>)->Name("RandomConstants/Old")->DenseRange(2, 9)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RandomConstants<TEngine::kNew>)->Name("RandomConstants/New")->DenseRange(2, 9)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sparse<TEngine::kOld>)->Name("Sparse/Old")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sparse<TEngine::kNew>)->Name("Sparse/New")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RandomCommand<TEngine::kOld>)->Name("RandomCommand/Old")->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RandomCommand<TEngine::kNew>)->Name("RandomCommand/New")->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Smooth<TEngine::kOld>)
+    ->Name("Smooth/Old")
+    ->DenseRange(2, 9)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Smooth<TEngine::kNew>)
+    ->Name("Smooth/New")
+    ->DenseRange(2, 9)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RandomConstants<TEngine::kOld>)
+    ->Name("RandomConstants/Old")
+    ->DenseRange(2, 9)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RandomConstants<TEngine::kNew>)
+    ->Name("RandomConstants/New")
+    ->DenseRange(2, 9)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sparse<TEngine::kOld>)
+    ->Name("Sparse/Old")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sparse<TEngine::kNew>)
+    ->Name("Sparse/New")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RandomCommand<TEngine::kOld>)
+    ->Name("RandomCommand/Old")
+    ->Arg(10)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RandomCommand<TEngine::kNew>)
+    ->Name("RandomCommand/New")
+    ->Arg(10)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond);
 
 // The speed goal: the previous build's path and the program's on one thread
 // and on every core, each case run once per repetition (the skew lines
 // surface takes seconds on the previous path); its output is checked first.
-BENCHMARK(BM_LargePrevious)->Name("Large/Previous")->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LargeNew)->Name("Large/New")->ArgsProduct({{0, 1, 2}, {1, 0}})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargePrevious)
+    ->Name("Large/Previous")
+    ->DenseRange(0, 2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeNew)
+    ->Name("Large/New")
+    ->ArgsProduct({{0, 1, 2}, {1, 0}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

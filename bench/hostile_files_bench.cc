@@ -107,7 +107,8 @@ bool Measure(const char* name, const std::string& fileName) {
   const double limitMB = 64 + 10.0 * static_cast<double>(size) / (1 << 20);
   const bool within = !text || kb / 1024.0 < limitMB;
   std::printf("%-30s %10.4f s %10.1f MB %8zu %10zu %10.1f MB%s\n", name, seconds, kb / 1024.0,
-              shown, polygons, size / 1048576.0, text ? (within ? "  below limit" : "  OVER LIMIT") : "");
+              shown, polygons, size / 1048576.0,
+              text ? (within ? "  below limit" : "  OVER LIMIT") : "");
   return within;
 }
 

@@ -80,7 +80,8 @@ void RunSurface(int n, int32_t box, int steps, int repeats, bool uneven) {
   const TPolygonList surface = LongPolynomialSurface(n, box);
   const double computed =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  std::printf("n = %d, box %d: %zu polygons computed in %.2f s\n", n, box, surface.size(), computed);
+  std::printf("n = %d, box %d: %zu polygons computed in %.2f s\n", n, box, surface.size(),
+              computed);
   const std::vector<TMatrix> turns = uneven ? UnevenDragTurns() : std::vector{DragMatrix()};
   std::vector<TBuildTimes> times(steps + 1);
   for (int r = 0; r < repeats; ++r) {

@@ -105,7 +105,8 @@ void Encoder(benchmark::State& state, TPNGCompression compression) {
         const auto start = std::chrono::steady_clock::now();
         for (int tx = 0; tx < s; ++tx)
           std::memcpy(strip + tx * tileBytes, Tiles()[(tx + ty) % 8].data(), tileBytes);
-        callerSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        callerSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         encoder.Submit();
       }
       std::optional<bool> done;

@@ -34,7 +34,6 @@ using namespace tree_inputs;
 /// Drag steps timed after the build.
 constexpr int kDragSteps = 3;
 
-
 /// One input of the bench.
 struct TCase {
   std::string Name;

@@ -31,7 +31,8 @@ TPolygonList TriangleSoup(int count) {
   polygons.reserve(static_cast<std::size_t>(count));
   for (int k = 0; k < count; ++k) {
     TPolygon p;
-    for (int m = 0; m < 3; ++m) p.Vertices.push_back({coordinate(rng), coordinate(rng), coordinate(rng)});
+    for (int m = 0; m < 3; ++m)
+      p.Vertices.push_back({coordinate(rng), coordinate(rng), coordinate(rng)});
     const TVertex& v0 = p.Vertices[0];
     const TVertex& v1 = p.Vertices[1];
     const TVertex& v2 = p.Vertices[2];
@@ -67,10 +68,10 @@ void Run(int count) {
   ResetViewState();
   Polygons = TriangleSoup(count);
   const double build = Seconds([] { RebuildPolygonTree(); });
-  std::printf("%6d triangles: build %7.3f s, %8zu polygons (%zu pieces, limit %zu), peak RSS %7.1f MiB\n",
-              count, build, Polygons.size(), Polygons.size() - static_cast<std::size_t>(count),
-              CutLimit(static_cast<std::size_t>(count)) - static_cast<std::size_t>(count),
-              PeakRssMiB());
+  std::printf(
+      "%6d triangles: build %7.3f s, %8zu polygons (%zu pieces, limit %zu), peak RSS %7.1f MiB\n",
+      count, build, Polygons.size(), Polygons.size() - static_cast<std::size_t>(count),
+      CutLimit(static_cast<std::size_t>(count)) - static_cast<std::size_t>(count), PeakRssMiB());
   const TMatrix m = DragMatrix();
   for (int step = 1; step <= kDragSteps; ++step) {
     const std::size_t before = Polygons.size();
@@ -78,8 +79,9 @@ void Run(int count) {
       RotateScene(m);
       RebuildTurnedPolygonTree();
     });
-    std::printf("        drag step %d: %7.3f s, %8zu polygons (%zu new pieces), peak RSS %7.1f MiB\n",
-                step, seconds, Polygons.size(), Polygons.size() - before, PeakRssMiB());
+    std::printf(
+        "        drag step %d: %7.3f s, %8zu polygons (%zu new pieces), peak RSS %7.1f MiB\n", step,
+        seconds, Polygons.size(), Polygons.size() - before, PeakRssMiB());
   }
   const double free = Seconds([] { FreePolygonTree(); });
   std::printf("        free %.3f s\n", free);

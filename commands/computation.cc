@@ -119,7 +119,11 @@ std::optional<std::string> RandomPolynomialCommand(int termCount,
 }
 
 TComputationJob::TComputationJob(int32_t maxX, int32_t maxY, int32_t maxZ, TColor color)
-    : MaxX_(maxX), MaxY_(maxY), MaxZ_(maxZ), Color_(color), TestStep_(State().WorkerTestStep),
+    : MaxX_(maxX),
+      MaxY_(maxY),
+      MaxZ_(maxZ),
+      Color_(color),
+      TestStep_(State().WorkerTestStep),
       CellThreads_(State().CellThreads) {}
 
 void TComputationJob::Execute() {

@@ -21,8 +21,8 @@ constexpr std::chrono::milliseconds kProgressInterval{20};
 /// The reason line on stderr (a failure without a kept reason still gets
 /// its line).
 void PrintFailure(const std::string& fileName, const TFileFailure& failure) {
-  const std::string line = failure.Failed() ? DescribeFailure(failure)
-                                            : fileName + ": Grund unbekannt";
+  const std::string line =
+      failure.Failed() ? DescribeFailure(failure) : fileName + ": Grund unbekannt";
   std::fprintf(stderr, "Kalvendor: %s\n", line.c_str());
   std::fflush(stderr);
 }
@@ -58,8 +58,8 @@ std::optional<TFileFailure> WriteAndCommit(const std::string& fileName, TAtomicF
 
 /// Runs Job on a helper thread and reports progress for FileName until it
 /// has ended; on the calling thread when no helper can be made.
-std::optional<TFileFailure> RunOnHelper(
-    const std::string& fileName, const std::function<std::optional<TFileFailure>()>& job) {
+std::optional<TFileFailure> RunOnHelper(const std::string& fileName,
+                                        const std::function<std::optional<TFileFailure>()>& job) {
   std::future<std::optional<TFileFailure>> done;
   try {
     done = std::async(std::launch::async, job);

@@ -6,6 +6,7 @@
 
 void ExportPOV(const std::string& fileName) {
   const TPOVScene scene{Zoom, BackgroundColor, Opacity};
-  WriteFileInBackgroundOrShowError(fileName,
-                                   [&scene](std::FILE* out) { return WritePOVScene(out, scene, Polygons); });
+  WriteFileInBackgroundOrShowError(fileName, [&scene](std::FILE* out) {
+    return WritePOVScene(out, scene, Polygons);
+  });
 }

@@ -22,7 +22,7 @@ namespace {
 /// The field that a decode stopped at, after the stage it reached.
 const char* FieldAfter(TSurfaceFileStage stage) {
   static constexpr const char* kFields[] = {
-      "Polynomtext", "MaxX", "MaxY", "MaxZ", "Drehung Zeile 1", "Drehung Zeile 2",
+      "Polynomtext",     "MaxX",    "MaxY", "MaxZ", "Drehung Zeile 1", "Drehung Zeile 2",
       "Drehung Zeile 3", "Polygone"};
   static_assert(std::size(kFields) == static_cast<size_t>(TSurfaceFileStage::Complete));
   return kFields[static_cast<size_t>(stage)];

@@ -77,7 +77,6 @@ void TBruch::SetFraction(mpz_srcptr num, mpz_srcptr den) {
   mpq_canonicalize(q_);
 }
 
-
 std::string TBruch::ToString() const {
   // mpq_get_str gives "num" for integers; always show the slash form.
   char* num = mpz_get_str(nullptr, 10, mpq_numref(q_));

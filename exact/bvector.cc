@@ -114,9 +114,7 @@ bool IsZeroBVector(const TBVector& v) {
   return v.X.IsZero() && v.Y.IsZero() && v.Z.IsZero() && v.W.IsZero();
 }
 
-bool IsZeroBVertex(const TBVertex& p) {
-  return p.X.IsZero() && p.Y.IsZero() && p.Z.IsZero();
-}
+bool IsZeroBVertex(const TBVertex& p) { return p.X.IsZero() && p.Y.IsZero() && p.Z.IsZero(); }
 
 bool EqualBVector(const TBVector& a, const TBVector& b) {
   return mpq_equal(a.X.Raw(), b.X.Raw()) && mpq_equal(a.Y.Raw(), b.Y.Raw()) &&

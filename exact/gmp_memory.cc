@@ -56,9 +56,8 @@ bool SeamFails(bool newRequest) {
     }
   }
   std::uint32_t left = SeamFailuresLeft.load(std::memory_order_relaxed);
-  while (left > 0 && !SeamFailuresLeft.compare_exchange_weak(left, left - 1,
-                                                             std::memory_order_relaxed)) {
-  }
+  while (left > 0 &&
+         !SeamFailuresLeft.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) {}
   return left > 0;
 }
 
@@ -141,7 +140,8 @@ bool ArmGmpMemoryReserve() {
 bool GmpMemoryExhausted() { return Exhausted.load(std::memory_order_acquire); }
 
 void ThrowIfGmpMemoryExhausted() {
-  if (GmpMemoryExhausted()) [[unlikely]] throw std::bad_alloc();
+  if (GmpMemoryExhausted()) [[unlikely]]
+    throw std::bad_alloc();
 }
 
 bool GmpMemoryReserveHeld() { return Reserve.load(std::memory_order_acquire) != nullptr; }

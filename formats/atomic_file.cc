@@ -119,8 +119,8 @@ void UseUnnamedTempFiles(bool allowed) { UnnamedTempFilesAllowed.store(allowed);
 
 TAtomicFile::TAtomicFile(const std::string& path) : target_(FollowLinks(path)) {
   if (target_.empty()) {  // no name, or a loop of links
-    failure_ = path.empty() ? ReasonFailure(path, "kein Dateiname")
-                            : CallFailure("open", path, ELOOP);
+    failure_ =
+        path.empty() ? ReasonFailure(path, "kein Dateiname") : CallFailure("open", path, ELOOP);
     failed_ = true;
     return;
   }
@@ -227,9 +227,7 @@ bool TAtomicFile::OpenInPlace() {
   return stream_ != nullptr || Fail("open_memstream", target_);
 }
 
-TAtomicFile::~TAtomicFile() {
-  Discard();
-}
+TAtomicFile::~TAtomicFile() { Discard(); }
 
 bool TAtomicFile::Write(const void* data, std::size_t size) {
   if (!IsOpen()) return false;

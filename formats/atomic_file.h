@@ -14,9 +14,9 @@
 /// One file being written. Check IsOpen() after construction; write with
 /// Write() or through Stream(); Commit() puts the file in place. Without a
 /// successful Commit() nothing is left beside the target, and the target
-/// stays as it was unless an in-place Commit() failed while overwriting it. A new file gets mode 0666 less the umask, a replaced file
-/// keeps its mode (and, where allowed, its owner). A target that is no
-/// regular file or that may not be written is not replaced.
+/// stays as it was unless an in-place Commit() failed while overwriting it. A new file gets mode
+/// 0666 less the umask, a replaced file keeps its mode (and, where allowed, its owner). A target
+/// that is no regular file or that may not be written is not replaced.
 ///
 /// Symbolic links are followed as opening the name for writing follows
 /// them: the file a link (or a chain of links) finally names is written and

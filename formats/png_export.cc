@@ -46,7 +46,8 @@ void CopyTileIntoStrip(const uint8_t* tile, int32_t width, int32_t height, int32
     // Tile rows come bottom row first; strip rows run top-down.
     CopyTileRow(tile + static_cast<std::size_t>(height - 1 - y) * stride, width,
                 strip + (static_cast<std::size_t>(y) * stripWidth +
-                         static_cast<std::size_t>(tx) * width) * 3);
+                         static_cast<std::size_t>(tx) * width) *
+                            3);
   }
 }
 
@@ -54,8 +55,8 @@ std::size_t RawStripBytes(int32_t width, int32_t height, int32_t scale) {
   return TileRowStride(width) * static_cast<std::size_t>(height) * scale;
 }
 
-void CopyStripRow(const uint8_t* rawStrip, int32_t width, int32_t height, int32_t scale,
-                  int32_t y, uint8_t* row) {
+void CopyStripRow(const uint8_t* rawStrip, int32_t width, int32_t height, int32_t scale, int32_t y,
+                  uint8_t* row) {
   const std::size_t stride = TileRowStride(width);
   const std::size_t tileBytes = stride * static_cast<std::size_t>(height);
   // Tile rows come bottom row first; image rows run top-down.
@@ -120,15 +121,15 @@ bool TPNGRowWriter::Finish() {
   return !failed_;
 }
 
-void TPNGRowWriter::OnError(png_structp png, png_const_charp) {
-  png_longjmp(png, 1);
-}
+void TPNGRowWriter::OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 void TPNGRowWriter::OnWarning(png_structp, png_const_charp) {}
 
-TPNGStripEncoder::TPNGStripEncoder(std::FILE* out, int32_t width, int32_t height,
-                                   int32_t scale, TPNGCompression compression)
-    : width_(width), height_(height), scale_(scale),
+TPNGStripEncoder::TPNGStripEncoder(std::FILE* out, int32_t width, int32_t height, int32_t scale,
+                                   TPNGCompression compression)
+    : width_(width),
+      height_(height),
+      scale_(scale),
       writer_(out, static_cast<uint32_t>(width) * scale, static_cast<uint32_t>(height) * scale,
               compression) {
   if (!writer_.Ok()) {

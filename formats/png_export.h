@@ -27,8 +27,7 @@ struct TFrustumBounds {
 /// The near-plane rectangle of tile (tx, ty) when the view of a Width x Height
 /// window is cut into Scale x Scale tiles; ty counts tile rows from the
 /// bottom of the view, tx tile columns from the left.
-TFrustumBounds PNGTileFrustum(int32_t width, int32_t height, int32_t scale, int32_t tx,
-                              int32_t ty);
+TFrustumBounds PNGTileFrustum(int32_t width, int32_t height, int32_t scale, int32_t tx, int32_t ty);
 
 /// Bytes per row of a tile read back with pack alignment 4: 3 x Width rounded
 /// up to a multiple of 4.
@@ -61,8 +60,7 @@ constexpr TPNGCompression kPNGExportCompression{1, Z_RLE, PNG_FILTER_SUB};
 class TPNGRowWriter {
 public:
   /// Writes the PNG header for a Width x Height image.
-  TPNGRowWriter(std::FILE* out, uint32_t width, uint32_t height,
-                TPNGCompression compression);
+  TPNGRowWriter(std::FILE* out, uint32_t width, uint32_t height, TPNGCompression compression);
   ~TPNGRowWriter();
   TPNGRowWriter(const TPNGRowWriter&) = delete;
   TPNGRowWriter& operator=(const TPNGRowWriter&) = delete;
@@ -91,8 +89,8 @@ std::size_t RawStripBytes(int32_t width, int32_t height, int32_t scale);
 
 /// Row y (0 = top) of a strip of read-back tiles (see RawStripBytes) as one
 /// top-down RGB image row of Width x Scale pixels.
-void CopyStripRow(const uint8_t* rawStrip, int32_t width, int32_t height, int32_t scale,
-                  int32_t y, uint8_t* row);
+void CopyStripRow(const uint8_t* rawStrip, int32_t width, int32_t height, int32_t scale, int32_t y,
+                  uint8_t* row);
 
 /// Encodes the enlarged picture on a helper thread while the caller renders:
 /// the caller fills strips of read-back tiles (the top strip first) and

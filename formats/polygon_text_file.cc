@@ -248,7 +248,6 @@ std::optional<double> ColorFieldOf(const std::string& line, int k, int32_t m) {
   return ParseNumberText(end > p + 1 ? line.substr(p + 1, end - (p + 1)) : std::string());
 }
 
-
 /// Decodes one polygon text file (see DecodePolygonText).
 class TPolygonTextDecoder {
 public:
@@ -478,8 +477,8 @@ int64_t PolygonTextMemoryBudget(int64_t fileSize, int64_t base) {
   return base + kPerByte * fileSize;
 }
 
-TPolygonTextFileData DecodePolygonText(const std::string& fileName,
-                                       const TPassOpener& openPass, int64_t budgetBase) {
+TPolygonTextFileData DecodePolygonText(const std::string& fileName, const TPassOpener& openPass,
+                                       int64_t budgetBase) {
   const auto open = [&](int pass) { return openPass ? openPass(pass) : TReadFile(fileName); };
   TPolygonTextFileData out;
   TPolygonTextDecoder decoder(fileName, out, budgetBase);

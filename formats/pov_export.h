@@ -17,7 +17,7 @@ struct TPOVScene {
 };
 
 /// Writes the scene of Polygons (in list order) to Out (an open file, e.g.
-/// TAtomicFile::Stream()), line by line, and stops at the first line that cannot be written. Returns true
-/// when every line was handed to the stream; the caller checks the stream
-/// (buffered errors) and puts the file in place.
+/// TAtomicFile::Stream()), line by line, and stops at the first line that cannot be written.
+/// Returns true when every line was handed to the stream; the caller checks the stream (buffered
+/// errors) and puts the file in place.
 bool WritePOVScene(std::FILE* out, const TPOVScene& scene, const TPolygonList& polygons);

@@ -80,8 +80,8 @@ bool DecodePolygons(TReader& reader, int32_t n, TPolygonList& polygons) {
   polygons.resize(static_cast<size_t>(n));
   for (TPolygon& p : polygons) {
     int32_t k = 0;
-    if (!reader.Point(p.Normal) || !reader.Real(p.R) || !reader.Real(p.G) ||
-        !reader.Real(p.B) || !reader.Real(p.Alpha) || !reader.Int(k)) {
+    if (!reader.Point(p.Normal) || !reader.Real(p.R) || !reader.Real(p.G) || !reader.Real(p.B) ||
+        !reader.Real(p.Alpha) || !reader.Int(k)) {
       return false;
     }
     if (k < 3 || static_cast<int64_t>(k) * 24 > reader.UnreadBytes()) return false;
@@ -114,9 +114,8 @@ TSurfaceFileStage DecodeFields(TReader& reader, TSurfaceFileData& out) {
 
 }  // namespace
 
-std::string EncodeSurfaceFile(const std::string& text, int32_t maxX, int32_t maxY,
-                              int32_t maxZ, const TVertex (&rotation)[3],
-                              const TPolygonList& polygons) {
+std::string EncodeSurfaceFile(const std::string& text, int32_t maxX, int32_t maxY, int32_t maxZ,
+                              const TVertex (&rotation)[3], const TPolygonList& polygons) {
   size_t size = 92 + text.size();
   for (const TPolygon& p : polygons) {
     size += static_cast<size_t>(SurfaceRecordSize(static_cast<int64_t>(p.Vertices.size())));

@@ -37,9 +37,8 @@ enum class TSurfaceFileStage {
 inline constexpr int64_t SurfaceRecordSize(int64_t k) { return 60 + 24 * k; }
 
 /// The file's bytes for the given contents.
-std::string EncodeSurfaceFile(const std::string& text, int32_t maxX, int32_t maxY,
-                              int32_t maxZ, const TVertex (&rotation)[3],
-                              const TPolygonList& polygons);
+std::string EncodeSurfaceFile(const std::string& text, int32_t maxX, int32_t maxY, int32_t maxZ,
+                              const TVertex (&rotation)[3], const TPolygonList& polygons);
 /// The file's bytes for Data.
 std::string EncodeSurfaceFile(const TSurfaceFileData& data);
 

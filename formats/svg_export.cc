@@ -74,17 +74,18 @@ bool WriteSVGPolygons(const std::vector<int32_t>& farToNear, std::FILE* out,
 bool WriteSVGDocument(std::FILE* out, const std::vector<int32_t>& farToNear,
                       const TWindowProjection& project, const TPolygonList& polygons,
                       const TSVGPage& page) {
-  const std::string head =
-      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-      "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\"  "
-      "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n"
-      "<svg xmlns=\"http://www.w3.org/2000/svg\"\n"
-      "     xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-      "xmlns:ev=\"http://www.w3.org/2001/xml-events\"\n"
-      "     version=\"1.1\" baseProfile=\"full\"\n"
-      "     width=\"" + std::to_string(page.Width) + "\" height=\"" +
-      std::to_string(page.Height) + "\" >\n"
-      "\n";
+  const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                           "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\"  "
+                           "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n"
+                           "<svg xmlns=\"http://www.w3.org/2000/svg\"\n"
+                           "     xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                           "xmlns:ev=\"http://www.w3.org/2001/xml-events\"\n"
+                           "     version=\"1.1\" baseProfile=\"full\"\n"
+                           "     width=\"" +
+                           std::to_string(page.Width) + "\" height=\"" +
+                           std::to_string(page.Height) +
+                           "\" >\n"
+                           "\n";
   if (!Put(out, head)) return false;
   if (!WriteSVGPolygons(farToNear, out, project, polygons, page)) return false;
   return Put(out, "\n</svg>\n");

@@ -7,9 +7,7 @@ namespace {
 // Before any window exists errors go to stderr and requests are cancelled.
 class TConsoleDialogs final : public TDialogs {
 public:
-  void ShowError(const std::string& text) override {
-    std::fprintf(stderr, "%s\n", text.c_str());
-  }
+  void ShowError(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
   std::optional<std::string> RunOpenDialog(const TFileDialogRequest&) override { return {}; }
   std::optional<std::string> RunSaveDialog(const TFileDialogRequest&) override { return {}; }
   std::optional<TColor> RunColorDialog(const std::string&, TColor) override { return {}; }

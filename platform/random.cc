@@ -6,8 +6,8 @@
 namespace {
 
 std::mt19937_64& Generator() {
-  static std::mt19937_64 gen(static_cast<uint64_t>(
-      std::chrono::system_clock::now().time_since_epoch().count()));
+  static std::mt19937_64 gen(
+      static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
   return gen;
 }
 

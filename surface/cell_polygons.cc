@@ -173,9 +173,8 @@ void OrderPolygonVertices(TBVertexList& points) {
   for (size_t k = 1; k < n; ++k) order[k - 1] = k;
   // Stable: a deterministic result even for points that are not in convex
   // position (the double description never gives such).
-  std::stable_sort(order.begin(), order.end(), [&](size_t p, size_t q) {
-    return normalSign * offsets.CrossSign(p, q) > 0;
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t p, size_t q) { return normalSign * offsets.CrossSign(p, q) > 0; });
   TBVertexList result;
   result.reserve(n);
   result.push_back(std::move(points[0]));

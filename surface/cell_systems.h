@@ -16,8 +16,13 @@ inline constexpr int kBoxRowCount = 7;
 /// x >= -MX, y >= -MY, z >= -MZ, in this order.
 using TBoxRows = std::array<std::array<int64_t, 4>, kBoxRowCount>;
 inline TBoxRows BoxRows(int32_t maxX, int32_t maxY, int32_t maxZ) {
-  return {{{-1, 0, 0, maxX}, {0, -1, 0, maxY}, {0, 0, -1, maxZ}, {0, 0, 0, 1},
-           {1, 0, 0, maxX}, {0, 1, 0, maxY}, {0, 0, 1, maxZ}}};
+  return {{{-1, 0, 0, maxX},
+           {0, -1, 0, maxY},
+           {0, 0, -1, maxZ},
+           {0, 0, 0, 1},
+           {1, 0, 0, maxX},
+           {0, 1, 0, maxY},
+           {0, 0, 1, maxZ}}};
 }
 
 /// Removes every term equal to an earlier one; the survivors keep their order.

@@ -230,9 +230,8 @@ void TCellRowTable::AddPositiveClasses(std::vector<int32_t>&& proportionalOfRow,
   // the proportionality class and the sign of their last non-zero component.
   positiveClass_.resize(proportionalOfRow.size());
   for (size_t r = 0; r < proportionalOfRow.size(); ++r) {
-    positiveClass_[r] = proportionalOfRow[r] < 0
-                            ? -1
-                            : 2 * proportionalOfRow[r] + (signOfRow[r] < 0 ? 1 : 0);
+    positiveClass_[r] =
+        proportionalOfRow[r] < 0 ? -1 : 2 * proportionalOfRow[r] + (signOfRow[r] < 0 ? 1 : 0);
   }
   proportionalClass_ = std::move(proportionalOfRow);
 }

@@ -151,8 +151,8 @@ void TMinorArith::MakeFromRows(Coord* out, const Row* r, const Row* s, const Row
   out[2] = -(times(h[0], m13) - times(h[1], m03) + times(h[3], m01));
   out[3] = times(h[0], m12) - times(h[1], m02) + times(h[2], m01);
   // Below 2^125: Inside below 2^33.
-  const __int128 side = inside[0] * out[0] + inside[1] * out[1] + inside[2] * out[2] +
-                        inside[3] * out[3];
+  const __int128 side =
+      inside[0] * out[0] + inside[1] * out[1] + inside[2] * out[2] + inside[3] * out[3];
   if (side < 0) {
     for (int k = 0; k < 4; ++k) out[k] = -out[k];
   }
@@ -221,7 +221,8 @@ void TCutEngine<Arith>::ListTightRows(const std::vector<uint32_t>& gens) {
     const uint64_t* bits = &bits_[g * words_];
     for (size_t w = 0; w < words_; ++w) {
       for (uint64_t b = bits[w] & ~zeroMask_[w]; b != 0; b &= b - 1) {
-        tightRows_.push_back(static_cast<uint32_t>(64 * w + static_cast<size_t>(__builtin_ctzll(b))));
+        tightRows_.push_back(
+            static_cast<uint32_t>(64 * w + static_cast<size_t>(__builtin_ctzll(b))));
       }
     }
     tightBegin_.push_back(static_cast<uint32_t>(tightRows_.size()));

@@ -96,11 +96,15 @@ public:
   }
 
   // The result of the last solve.
-  size_t Count() const { return Pick([](const auto& e) { return e.Count(); }); }
+  size_t Count() const {
+    return Pick([](const auto& e) { return e.Count(); });
+  }
   const uint64_t* TightRows(size_t g) const {
     return Pick([g](const auto& e) { return e.TightRows(g); });
   }
-  size_t TightRowWords() const { return Pick([](const auto& e) { return e.TightRowWords(); }); }
+  size_t TightRowWords() const {
+    return Pick([](const auto& e) { return e.TightRowWords(); });
+  }
   void GeneratorTo(size_t g, TBVector& v) const {
     Pick([g, &v](const auto& e) { e.GeneratorTo(g, v); });
   }
@@ -128,7 +132,10 @@ private:
 class TTermWorker {
 public:
   TTermWorker(const TCellRowTable& table, int32_t maxX, int32_t maxY, int32_t maxZ)
-      : table_(table), n_(table.TermCount()), picker_(table), region_(table, maxX, maxY, maxZ),
+      : table_(table),
+        n_(table.TermCount()),
+        picker_(table),
+        region_(table, maxX, maxY, maxZ),
         cell_(table, maxX, maxY, maxZ),
         // The corner order that the faces rely on needs a box with volume.
         facesFromRegions_(maxX > 0 && maxY > 0 && maxZ > 0) {}

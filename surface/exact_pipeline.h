@@ -34,13 +34,12 @@
 /// The terms themselves are not changed.
 ///
 /// The terms are shared out to Threads threads (0: DefaultCellThreads();
-/// at most one for every eight terms), the calling one among them: each takes the next term and writes its
-/// region's cells into their fixed places, so the result never depends on
-/// the number of threads or their timing. Running out of memory on any of
-/// them, also inside GMP (exact/gmp_memory.h, checked after each region and
-/// each cell), throws std::bad_alloc here once all have ended; so does any
-/// other failure, with its own exception. OnTerm, a test seam, runs on the
-/// thread that takes term i, before its region.
+/// at most one for every eight terms), the calling one among them: each takes the next term and
+/// writes its region's cells into their fixed places, so the result never depends on the number of
+/// threads or their timing. Running out of memory on any of them, also inside GMP
+/// (exact/gmp_memory.h, checked after each region and each cell), throws std::bad_alloc here once
+/// all have ended; so does any other failure, with its own exception. OnTerm, a test seam, runs on
+/// the thread that takes term i, before its region.
 using TTermHook = std::function<void(std::size_t)>;
 TBVertexListList ComputeExactCells(const TBVectorList& terms, int32_t maxX, int32_t maxY,
                                    int32_t maxZ, unsigned threads = 0,

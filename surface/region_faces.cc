@@ -261,12 +261,9 @@ TRegionFaces::TOrder TRegionFaces::CellOrder(size_t j, std::vector<uint32_t>& or
   const uint32_t g = static_cast<uint32_t>(vertices_.size());
   sorted_.resize(g);
   for (uint32_t a = 0; a < g; ++a) sorted_[a] = a;
-  std::stable_sort(sorted_.begin(), sorted_.end(), [&](uint32_t a, uint32_t b) {
-    return Compare(a, b) < 0;
-  });
-  auto tied = [&](uint32_t k) {
-    return k + 1 < g && Compare(sorted_[k], sorted_[k + 1]) == 0;
-  };
+  std::stable_sort(sorted_.begin(), sorted_.end(),
+                   [&](uint32_t a, uint32_t b) { return Compare(a, b) < 0; });
+  auto tied = [&](uint32_t k) { return k + 1 < g && Compare(sorted_[k], sorted_[k + 1]) == 0; };
   if (tied(0) || tied(1)) return TOrder::kUnknown;
   const TCellVertex& first = vertices_[sorted_[0]];
   if (first.neighbours[0] == sorted_[1] || first.neighbours[1] == sorted_[1]) {

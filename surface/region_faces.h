@@ -42,10 +42,10 @@ public:
 
   /// How CellOrder ended.
   enum class TOrder {
-    kPolygon,    // Order is the polygon order of the cell's own solve
-    kFirstThree, // Order starts with the first three generators of the
-                 // cell's own solve; OrderPolygonVertices makes the rest
-    kUnknown     // the tight rows leave it open: solve the cell on its own
+    kPolygon,     // Order is the polygon order of the cell's own solve
+    kFirstThree,  // Order starts with the first three generators of the
+                  // cell's own solve; OrderPolygonVertices makes the rest
+    kUnknown      // the tight rows leave it open: solve the cell on its own
   };
 
   /// Order := the region generators of the cell (i, j), j > i, which must
@@ -57,10 +57,10 @@ private:
   /// What one vertex of the cell being ordered knows about itself.
   struct TCellVertex {
     uint32_t generator = 0;
-    int32_t birth = 0;         // system key of the cut that made it; -1 for a box corner
-    int32_t making[2] = {0, 0};  // the corners it was made of (born at the first plane row)
-    int32_t corner = 0;        // corner index in the box's list (box corners)
-    uint32_t neighbours[2] = {0, 0};  // the two vertices it shares an edge with
+    int32_t birth = 0;                  // system key of the cut that made it; -1 for a box corner
+    int32_t making[2] = {0, 0};         // the corners it was made of (born at the first plane row)
+    int32_t corner = 0;                 // corner index in the box's list (box corners)
+    uint32_t neighbours[2] = {0, 0};    // the two vertices it shares an edge with
     uint32_t keyBegin = 0, keyEnd = 0;  // its term-row keys in keys_, descending
     bool visited = false;
   };

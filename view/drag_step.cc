@@ -42,8 +42,8 @@ void PressMouseButton(int32_t x, int32_t y) {
 
 void ReleaseMouseButton() { DragState.MouseDown = false; }
 
-std::optional<TDragAngles> TakeDragStep(int32_t x, int32_t y, bool idle,
-                                        int32_t width, int32_t height) {
+std::optional<TDragAngles> TakeDragStep(int32_t x, int32_t y, bool idle, int32_t width,
+                                        int32_t height) {
   if (!DragState.MouseDown || !idle) return std::nullopt;
   TDragAngles angles;
   angles.AngleY = DragAngle(x - DragState.LastMouseX, width);
@@ -67,8 +67,7 @@ bool RunDragStep(int32_t x, int32_t y, const TDragTurn& turn) {
     const std::optional<TSurfaceHold> surface = TakeSurface(DragState.BeforeSurfaceChange);
     if (!surface) return false;
     const int32_t lastX = DragState.LastMouseX, lastY = DragState.LastMouseY;
-    const std::optional<TDragAngles> angles =
-        TakeDragStep(x, y, true, ScreenWidth, ScreenHeight);
+    const std::optional<TDragAngles> angles = TakeDragStep(x, y, true, ScreenWidth, ScreenHeight);
     if (!angles) return false;
     // A turn made of what OpenGL did not write would lose the surface.
     const std::optional<TMatrix> matrix = turn(*angles);

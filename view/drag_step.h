@@ -45,8 +45,8 @@ void ReleaseMouseButton();
 /// A motion to (X, Y). When a button is held and the scene is idle, returns
 /// the angles from the last position in a Width x Height window and moves
 /// the last position to (X, Y); otherwise changes nothing.
-std::optional<TDragAngles> TakeDragStep(int32_t x, int32_t y, bool idle,
-                                        int32_t width, int32_t height);
+std::optional<TDragAngles> TakeDragStep(int32_t x, int32_t y, bool idle, int32_t width,
+                                        int32_t height);
 /// Puts the drag state back to its start values, the hook included (for
 /// tests: a fresh start has no hook until the main window sets it).
 void ResetDragState();
@@ -66,10 +66,9 @@ using TDragTurn = std::function<std::optional<TMatrix>(const TDragAngles&)>;
 /// SetBeforeSurfaceChange (TakeSurface), turns the scene by Turn of the
 /// step's angles, rebuilds the ordering tree and gives the surface back with
 /// a frame. When the surface belongs to other work, or Turn gives no matrix,
-/// the motion is dropped and the last position stays. Out of memory ends the step with what fits (the
-/// turned polygons in depth order, or none drawn), Idle given back and the
-/// out-of-memory dialog; the next step builds the whole tree again. True
-/// when the scene was turned.
+/// the motion is dropped and the last position stays. Out of memory ends the step with what fits
+/// (the turned polygons in depth order, or none drawn), Idle given back and the out-of-memory
+/// dialog; the next step builds the whole tree again. True when the scene was turned.
 bool RunDragStep(int32_t x, int32_t y, const TDragTurn& turn);
 
 /// One event of the drawing window as its event loop sees it.

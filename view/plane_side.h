@@ -88,9 +88,8 @@ double SideTolerance(const TNodePlane& plane, const TVertex& v);
 /// is at least its counterpart in RoundingDistance: the offset's coordinates
 /// are at most Size + OriginSize, and rounding is monotone.
 inline double SideToleranceBound(const TNodePlane& plane, double size) {
-  const double rounding =
-      plane.DistanceRoundingPerCoordinate * std::max(size, plane.OriginSize) +
-      plane.NormalRoundingPerOffset * (size + plane.OriginSize);
+  const double rounding = plane.DistanceRoundingPerCoordinate * std::max(size, plane.OriginSize) +
+                          plane.NormalRoundingPerOffset * (size + plane.OriginSize);
   return rounding > kSideTolerance ? rounding : kSideTolerance;
 }
 

@@ -50,8 +50,7 @@ bool SameVertices(const TVertexList& a, const TVertexList& b) {
 /// over that edge), that the rounding of coordinates of V's size cannot tell
 /// from zero. Such a polygon is not cut.
 bool BelowRounding(const TVertexList& v) {
-  const double rounding =
-      kRoundingSlack * std::numeric_limits<double>::epsilon() * VerticesSize(v);
+  const double rounding = kRoundingSlack * std::numeric_limits<double>::epsilon() * VerticesSize(v);
   const std::size_t n = v.size();
   double longest = 0;
   for (std::size_t k = 0; k < n; ++k) {
@@ -62,8 +61,8 @@ bool BelowRounding(const TVertexList& v) {
   TVertex twiceArea;  // the sum of the fan triangles' cross products
   for (std::size_t k = 1; k + 1 < n; ++k) {
     const TVertex a = Difference(v[k], v[0]), b = Difference(v[k + 1], v[0]);
-    twiceArea = AddVertex(twiceArea, {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z,
-                                      a.X * b.Y - a.Y * b.X});
+    twiceArea =
+        AddVertex(twiceArea, {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X});
   }
   return !(Length(twiceArea) > rounding * longest);
 }
@@ -190,8 +189,8 @@ int32_t CutAtVertexSides(const TVertexList& v, const TNodePlane& plane, TCut& cu
 double Det2(double a, double b, double c, double d) { return a * d - b * c; }
 
 double TripleProduct(const TVertex& a, const TVertex& b, const TVertex& c) {
-  return a.X * b.Y * c.Z + b.X * c.Y * a.Z + c.X * a.Y * b.Z - a.Z * b.Y * c.X -
-         b.Z * c.Y * a.X - c.Z * a.Y * b.X;
+  return a.X * b.Y * c.Z + b.X * c.Y * a.Z + c.X * a.Y * b.Z - a.Z * b.Y * c.X - b.Z * c.Y * a.X -
+         c.Z * a.Y * b.X;
 }
 
 TVertex ScaleVertex(const TVertex& src, double k) { return {k * src.X, k * src.Y, k * src.Z}; }
@@ -239,9 +238,15 @@ bool IntersectEdgeWithLine(const TVertex& v, const TVertex& e, const TVertex& p,
 
   double numerator = 0;
   switch (pair) {
-    case Pair::XY: numerator = w.X * d.Y - w.Y * d.X; break;
-    case Pair::XZ: numerator = w.X * d.Z - w.Z * d.X; break;
-    case Pair::YZ: numerator = w.Y * d.Z - w.Z * d.Y; break;
+    case Pair::XY:
+      numerator = w.X * d.Y - w.Y * d.X;
+      break;
+    case Pair::XZ:
+      numerator = w.X * d.Z - w.Z * d.X;
+      break;
+    case Pair::YZ:
+      numerator = w.Y * d.Z - w.Z * d.Y;
+      break;
   }
   t = numerator * (1 / det);
   if (-kSnapZero < t && t < kSnapZero) t = 0;
@@ -267,8 +272,8 @@ int32_t SplitPolygon(TPolygonList& polygons, int32_t i, const TPolygon& b,
     const bool roundingReachesTolerance = std::any_of(v.begin(), v.end(), [&](const TVertex& p) {
       return RoundingDistance(plane, p) > kSideTolerance;
     });
-    result = roundingReachesTolerance ? CutAtVertexSides(v, plane, cut)
-                                      : CutAlongLine(v, b0, nb, cut);
+    result =
+        roundingReachesTolerance ? CutAtVertexSides(v, plane, cut) : CutAlongLine(v, b0, nb, cut);
   } else {
     result = CutAlongLine(v, b0, nb, cut);
   }

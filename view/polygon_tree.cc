@@ -21,7 +21,7 @@ constexpr std::size_t kMinTreeVertices = 3;
 /// Which sides of B's plane A's vertices leave A on, within SideTolerance;
 /// both hold for a polygon in the plane, neither for one that crosses it.
 struct TSidesAllowed {
-  bool FrontAllowed = true;  // no vertex farther than the tolerance behind
+  bool FrontAllowed = true;   // no vertex farther than the tolerance behind
   bool BehindAllowed = true;  // no vertex farther than the tolerance in front
 };
 
@@ -98,7 +98,7 @@ TBuildScratch& ThreadScratch() {
 /// tolerances also the rounding of their planes, position for position. The
 /// tree itself grows with them.
 class TBuildNodes {
- public:
+public:
   /// Room for Count nodes, with their rounding when Tolerance asks for it.
   TBuildNodes(std::size_t count, TPlaneTolerance tolerance)
       : Nodes(ThreadScratch().Nodes), Tolerance_(tolerance), Rounding_(ThreadScratch().Rounding) {
@@ -127,8 +127,8 @@ class TBuildNodes {
     node.Facing = FacingNormal(b);
     if (Tolerance_ == TPlaneTolerance::RoundingAware) {
       const TNodePlane plane = NodePlaneOf(b);
-      Rounding_.push_back({plane.DistanceRoundingPerCoordinate, plane.NormalRoundingPerOffset,
-                           plane.OriginSize});
+      Rounding_.push_back(
+          {plane.DistanceRoundingPerCoordinate, plane.NormalRoundingPerOffset, plane.OriginSize});
     }
     Nodes.push_back(node);
     link = MakeTreeNode(static_cast<int32_t>(index));
@@ -146,7 +146,7 @@ class TBuildNodes {
 
   std::vector<TBuildNode>& Nodes;
 
- private:
+private:
   TPlaneTolerance Tolerance_;
   std::vector<TPlaneRounding>& Rounding_;
 };
@@ -176,7 +176,7 @@ constexpr std::size_t kCutWork = 256;
 
 /// The vertex side tests a build may still make.
 class TWork {
- public:
+public:
   explicit TWork(std::uint64_t budget) : Left_(budget) {}
   /// Takes Count tests from what is left; false (and nothing taken) when
   /// fewer are left.
@@ -188,7 +188,7 @@ class TWork {
   /// What is left.
   std::uint64_t Left() const { return Left_; }
 
- private:
+private:
   std::uint64_t Left_;
 };
 
@@ -196,7 +196,7 @@ class TWork {
 /// with, so that a build that gives up can be undone. Only a polygon that
 /// is cut is kept, and its old list is moved here, not copied.
 class TCutUndo {
- public:
+public:
   explicit TCutUndo(std::size_t count) : Count_(count) {}
   /// Where the cut about to be made of polygons[i] may leave i's old list:
   /// null for a piece, or for a polygon whose first list is kept already.
@@ -219,7 +219,7 @@ class TCutUndo {
     Kept_.clear();
   }
 
- private:
+private:
   std::size_t Count_;
   std::vector<std::pair<std::size_t, TVertexList>> Kept_;
 };
@@ -262,8 +262,8 @@ TInsert InsertPolygon(TPolygonList& polygons, std::size_t i, TBuildNodes& nodes,
     } else {
       if (!work.Spend(n + kCutWork)) return TInsert::OutOfWork;
       TVertexList* slot = undo.SlotFor(i);
-      const int32_t r = SplitPolygon(polygons, static_cast<int32_t>(i),
-                                     polygons[node.Tree->Index], tolerance, slot);
+      const int32_t r = SplitPolygon(polygons, static_cast<int32_t>(i), polygons[node.Tree->Index],
+                                     tolerance, slot);
       if (r == kSplitMade) return TInsert::Cut;
       if (slot) undo.Unused(i);
       if (r == kSplitRemainderTooSmall) return TInsert::Done;  // stays out of the tree
@@ -354,9 +354,9 @@ TTreeBuild BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root, TPlaneTo
   if (first == TPlaneTolerance::Fixed) {
     // Every surface that this build orders within its budget is cut and
     // ordered exactly as it always was.
-    const std::size_t fixedLimit = std::min(
-        MostPieces(surfaceCount, cutLimit),
-        kFixedPiecesPerPolygon * surfaceCount + kFixedExtraPieces);
+    const std::size_t fixedLimit =
+        std::min(MostPieces(surfaceCount, cutLimit),
+                 kFixedPiecesPerPolygon * surfaceCount + kFixedExtraPieces);
     const TPass pass = BuildWith(polygons, root, TPlaneTolerance::Fixed, fixedLimit, work, undo);
     if (pass == TPass::Built) {
       build.Work = spent();
@@ -493,7 +493,8 @@ void WalkPolygonTree(const TPolygonTreeContent* root, const std::function<void(i
   WalkPolygonTree(root, pending, visit);
 }
 
-void WalkPolygonTree(const TPolygonTreeContent* root, std::vector<const TPolygonTreeContent*>& pending,
+void WalkPolygonTree(const TPolygonTreeContent* root,
+                     std::vector<const TPolygonTreeContent*>& pending,
                      const std::function<void(int32_t)>& visit) {
   // Nodes whose Back subtree is done wait here for their own visit.
   pending.clear();

@@ -152,7 +152,8 @@ void WalkPolygonTree(const TPolygonTree& root, const std::function<void(int32_t)
 void WalkPolygonTree(const TPolygonTreeContent* root, const std::function<void(int32_t)>& visit);
 /// The same walk with the caller's scratch stack, so that a walk repeated
 /// every frame allocates nothing once the stack has grown to the depth.
-void WalkPolygonTree(const TPolygonTreeContent* root, std::vector<const TPolygonTreeContent*>& pending,
+void WalkPolygonTree(const TPolygonTreeContent* root,
+                     std::vector<const TPolygonTreeContent*>& pending,
                      const std::function<void(int32_t)>& visit);
 
 /// The polygon indices of Root's walk, far to near, as a list.

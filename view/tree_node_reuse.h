@@ -18,7 +18,7 @@
 /// while it lives (MakeTreeNode hands them out), and frees the ones left
 /// over when it ends. One at a time per thread.
 class TTreeNodeReuse {
- public:
+public:
   /// Takes Root, a tree over a list of Count polygons, apart and leaves it
   /// empty. Throws std::bad_alloc, with Root whole, when the room to hold
   /// its nodes cannot be had.

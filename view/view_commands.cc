@@ -35,7 +35,8 @@ TColor ColorOfBytes(uint8_t r, uint8_t g, uint8_t b) {
 
 /// Shows the colour dialog preset to Preset; the chosen colour value or nothing.
 std::optional<int32_t> RunColorDialog(int32_t preset) {
-  const std::optional<TColor> chosen = Dialogs().RunColorDialog(kColorDialogTitle, ValueToColor(preset));
+  const std::optional<TColor> chosen =
+      Dialogs().RunColorDialog(kColorDialogTitle, ValueToColor(preset));
   if (!chosen) return std::nullopt;
   return ColorToValue(*chosen);
 }
@@ -53,7 +54,8 @@ bool FitZoomAndFarPlane() {
   if (kFitFactor * MaxZ < Zoom) Zoom = kFitFactor * MaxZ;
   // Wide enough not to overflow for any box; a far plane beyond the 32-bit
   // range is held at its largest value.
-  const int64_t wanted = std::min<int64_t>(kFarPlanePerMaxZ * MaxZ, std::numeric_limits<int32_t>::max());
+  const int64_t wanted =
+      std::min<int64_t>(kFarPlanePerMaxZ * MaxZ, std::numeric_limits<int32_t>::max());
   if (wanted > FarPlane) {
     FarPlane = static_cast<int32_t>(wanted);
     return true;

@@ -4,6 +4,5 @@
 
 bool TGluProjection::operator()(const TVertex& v, double& winX, double& winY) const {
   GLdouble winZ = 0;
-  return gluProject(v.X, v.Y, v.Z, Modelview, Projection, Viewport, &winX, &winY, &winZ) ==
-         GL_TRUE;
+  return gluProject(v.X, v.Y, v.Z, Modelview, Projection, Viewport, &winX, &winY, &winZ) == GL_TRUE;
 }

@@ -35,8 +35,7 @@ inline TPolygon PolygonWithNormal(TVertexList vertices, TVertex normal,
 }
 
 /// A polygon over Vertices with NormalOf(Vertices), colour Color and Alpha.
-inline TPolygon PolygonOf(TVertexList vertices, TColor color = kPolygonColor,
-                          double alpha = 1.0) {
+inline TPolygon PolygonOf(TVertexList vertices, TColor color = kPolygonColor, double alpha = 1.0) {
   const TVertex normal = NormalOf(vertices);
   return PolygonWithNormal(std::move(vertices), normal, color, alpha);
 }

@@ -68,7 +68,8 @@ inline TPolygonList ScatteredTriangles(int count) {
   for (int k = 0; k < count; ++k) {
     const TVertex c{centre(rng), centre(rng), centre(rng)};
     TVertexList v;
-    for (int m = 0; m < 3; ++m) v.push_back({c.X + offset(rng), c.Y + offset(rng), c.Z + offset(rng)});
+    for (int m = 0; m < 3; ++m)
+      v.push_back({c.X + offset(rng), c.Y + offset(rng), c.Z + offset(rng)});
     list.push_back(PolygonOf(std::move(v)));
   }
   return list;
@@ -82,7 +83,8 @@ inline TPolygonList ParallelHugePolygons() {
     const double z = k;
     TVertexList v = {{0, 0, z}, {20, 0, z}, {20, 20, z}};
     v.reserve(kCorners);
-    for (int m = 0; m + 3 < kCorners; ++m) v.push_back({20.0 * (kCorners - 4 - m) / (kCorners - 4), 20, z});
+    for (int m = 0; m + 3 < kCorners; ++m)
+      v.push_back({20.0 * (kCorners - 4 - m) / (kCorners - 4), 20, z});
     list.push_back(PolygonOf(std::move(v)));
   }
   return list;

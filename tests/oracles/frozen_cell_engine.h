@@ -134,8 +134,8 @@ public:
   /// The row indices of the region of term i (the box points where no term
   /// is larger than term i): box rows, then Ti - Tl for every l other than i,
   /// the terms with the nearest gradients first, without rows that are
-  /// positive multiples of an earlier one. PlaceOfTerm[l] := the place in Out of the row Ti - Tl or of
-  /// the earlier row it is a positive multiple of (-1 for l = i).
+  /// positive multiples of an earlier one. PlaceOfTerm[l] := the place in Out of the row Ti - Tl or
+  /// of the earlier row it is a positive multiple of (-1 for l = i).
   void RegionRows(size_t i, std::vector<int32_t>& out, std::vector<int32_t>& placeOfTerm);
 
 private:

@@ -3,7 +3,9 @@
 #include <new>
 
 TFrozenPNGStripImage::TFrozenPNGStripImage(int32_t width, int32_t height, int32_t scale)
-    : width_(width), height_(height), scale_(scale),
+    : width_(width),
+      height_(height),
+      scale_(scale),
       stripWidth_(static_cast<std::size_t>(width) * scale) {
   try {
     strip_.resize(stripWidth_ * 3 * static_cast<std::size_t>(height));

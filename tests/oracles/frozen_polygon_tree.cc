@@ -24,8 +24,8 @@ double Det2(double a, double b, double c, double d) { return a * d - b * c; }
 
 /// The determinant with rows a, b, c in the old summation order.
 double TripleProduct(const TVertex& a, const TVertex& b, const TVertex& c) {
-  return a.X * b.Y * c.Z + b.X * c.Y * a.Z + c.X * a.Y * b.Z - a.Z * b.Y * c.X -
-         b.Z * c.Y * a.X - c.Z * a.Y * b.X;
+  return a.X * b.Y * c.Z + b.X * c.Y * a.Z + c.X * a.Y * b.Z - a.Z * b.Y * c.X - b.Z * c.Y * a.X -
+         c.Z * a.Y * b.X;
 }
 
 /// k * src.
@@ -106,9 +106,15 @@ bool IntersectEdgeWithLine(const TVertex& v, const TVertex& e, const TVertex& p,
 
   double numerator = 0;
   switch (pair) {
-    case Pair::XY: numerator = w.X * d.Y - w.Y * d.X; break;
-    case Pair::XZ: numerator = w.X * d.Z - w.Z * d.X; break;
-    case Pair::YZ: numerator = w.Y * d.Z - w.Z * d.Y; break;
+    case Pair::XY:
+      numerator = w.X * d.Y - w.Y * d.X;
+      break;
+    case Pair::XZ:
+      numerator = w.X * d.Z - w.Z * d.X;
+      break;
+    case Pair::YZ:
+      numerator = w.Y * d.Z - w.Z * d.Y;
+      break;
   }
   t = numerator * (1 / det);
   if (-kSnapZero < t && t < kSnapZero) t = 0;

@@ -29,7 +29,8 @@ enum class TSolvedBy { kSmallEngine, kBigEngine };
 class TPipeline {
 public:
   TPipeline(const TBVectorList& terms, int32_t maxX, int32_t maxY, int32_t maxZ)
-      : table_(terms, maxX, maxY, maxZ), n_(terms.size()),
+      : table_(terms, maxX, maxY, maxZ),
+        n_(terms.size()),
         localLine_(static_cast<size_t>(table_.LineCount()), -1) {
     const int64_t corner[4] = {maxX, maxY, maxZ, 1};
     for (int k = 0; k < 4; ++k) small_.corner[k] = big_.corner[k] = corner[k];

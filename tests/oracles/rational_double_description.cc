@@ -84,8 +84,8 @@ void CutByHalfspace(TBVectorList& generators, const TBVector& h, const TBVectorL
       if (!adjacent[a * negative.size() + b]) continue;
       const TBVector& p = positive[a];
       const TBVector& q = negative[b];
-      const TBruch pa = DotBVector(h, p);   // positive
-      const TBruch qb = DotBVector(h, q);   // negative
+      const TBruch pa = DotBVector(h, p);  // positive
+      const TBruch qb = DotBVector(h, q);  // negative
       TBVector u = q;
       ScaleBVector(pa, u);
       TBVector v = p;
@@ -107,8 +107,7 @@ void InitBoxCone(TBVectorList& generators, int32_t maxX, int32_t maxY, int32_t m
   generators.push_back(MakeBVector(maxX, maxY, maxZ, 1));
 }
 
-TBVectorList Straightforward(const TBVectorList& system, int32_t mx, int32_t my,
-                             int32_t mz) {
+TBVectorList Straightforward(const TBVectorList& system, int32_t mx, int32_t my, int32_t mz) {
   TBVectorList gens;
   InitBoxCone(gens, mx, my, mz);
   for (size_t r = 4; r < system.size(); ++r) {

@@ -35,8 +35,7 @@ void InitBoxCone(TBVectorList& generators, int32_t maxX, int32_t maxY, int32_t m
 
 /// The generators of the cone of all rows of S: InitBoxCone, then a cut with
 /// every row from 4 on.
-TBVectorList Straightforward(const TBVectorList& system, int32_t mx, int32_t my,
-                             int32_t mz);
+TBVectorList Straightforward(const TBVectorList& system, int32_t mx, int32_t my, int32_t mz);
 
 /// The whole computation by the rational method: duplicates removed, one
 /// cell per pair in pair order, its vertices in polygon order. A cell of

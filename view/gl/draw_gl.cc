@@ -170,8 +170,7 @@ void InitGLState() {
 void SetProjection() {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  gluPerspective(FieldOfView,
-                 static_cast<double>(ScreenWidth) / static_cast<double>(ScreenHeight),
+  gluPerspective(FieldOfView, static_cast<double>(ScreenWidth) / static_cast<double>(ScreenHeight),
                  NearPlane, FarPlane);
   glMatrixMode(GL_MODELVIEW);
 }

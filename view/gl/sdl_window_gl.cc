@@ -90,8 +90,8 @@ constexpr std::size_t kContextRoom = std::size_t{256} << 20;
 /// state, once there is room for it. False while there is none (or the
 /// new one does not answer either): a later frame tries again.
 bool RenewGLContext() {
-  void* room = mmap(nullptr, kContextRoom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                    -1, 0);
+  void* room =
+      mmap(nullptr, kContextRoom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (room == MAP_FAILED) return false;
   munmap(room, kContextRoom);
   // SDL keeps its OpenGL context over a new mode of the same kind; a mode
@@ -135,12 +135,18 @@ std::optional<TMatrix> GLDragTurn(const TDragAngles& angles) {
 TWindowEvent ToWindowEvent(const SDL_Event& event) {
   using K = TWindowEvent::TKind;
   switch (event.type) {
-    case SDL_MOUSEBUTTONDOWN: return {K::ButtonDown, event.button.x, event.button.y};
-    case SDL_MOUSEBUTTONUP: return {K::ButtonUp, event.button.x, event.button.y};
-    case SDL_MOUSEMOTION: return {K::Motion, event.motion.x, event.motion.y};
-    case SDL_VIDEOEXPOSE: return {K::Expose};
-    case SDL_QUIT: return {K::Quit};
-    default: return {K::Ignored};
+    case SDL_MOUSEBUTTONDOWN:
+      return {K::ButtonDown, event.button.x, event.button.y};
+    case SDL_MOUSEBUTTONUP:
+      return {K::ButtonUp, event.button.x, event.button.y};
+    case SDL_MOUSEMOTION:
+      return {K::Motion, event.motion.x, event.motion.y};
+    case SDL_VIDEOEXPOSE:
+      return {K::Expose};
+    case SDL_QUIT:
+      return {K::Quit};
+    default:
+      return {K::Ignored};
   }
 }
 

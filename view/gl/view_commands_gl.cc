@@ -12,10 +12,8 @@ namespace {
 
 /// Switches OpenGL's depth test to match DepthTestOn.
 void ApplyDepthTest() {
-  if (DepthTestOn)
-    glEnable(GL_DEPTH_TEST);
-  else
-    glDisable(GL_DEPTH_TEST);
+  if (DepthTestOn) glEnable(GL_DEPTH_TEST);
+  else glDisable(GL_DEPTH_TEST);
 }
 
 }  // namespace

@@ -64,13 +64,13 @@ TEST(CommandLineTest, FirstOtherParameterIsTheFile) {
     int32_t Width;
   };
   const TCase cases[] = {
-      {{"-w", "800"}, "800", 900},             // a blank leaves the option empty
-      {{"-W800"}, "-W800", 900},               // options are case-sensitive
-      {{"-x", "a.kvd"}, "-x", 900},            // unknown options are candidates
+      {{"-w", "800"}, "800", 900},   // a blank leaves the option empty
+      {{"-W800"}, "-W800", 900},     // options are case-sensitive
+      {{"-x", "a.kvd"}, "-x", 900},  // unknown options are candidates
       {{"a.kvd", "b.kvd", "-w640"}, "a.kvd", 640},
       {{"-w640", "-w320", "a.kvd"}, "-w320", 640},
       {{"-"}, "-", 900},
-      {{""}, "", 900},                         // an empty parameter is a file name too
+      {{""}, "", 900},  // an empty parameter is a file name too
   };
   for (const TCase& c : cases) {
     const TCommandLine line = ParseCommandLine(c.Params);

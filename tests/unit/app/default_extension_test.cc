@@ -30,7 +30,8 @@ TEST(DefaultExtensionTest, AppendsOnlyToNamesWithoutExtension) {
       {"/nonexistent-dir/notiz.2024:v1", "kvd", "/nonexistent-dir/notiz.2024:v1"},
   };
   for (const TCase& c : cases)
-    EXPECT_EQ(WithDefaultExtension(c.Name, c.Extension), c.Expected) << c.Name << " " << c.Extension;
+    EXPECT_EQ(WithDefaultExtension(c.Name, c.Extension), c.Expected)
+        << c.Name << " " << c.Extension;
 }
 
 TEST(DefaultExtensionTest, ExistingFileWithoutExtensionKeepsItsName) {

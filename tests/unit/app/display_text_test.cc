@@ -39,18 +39,20 @@ TEST_P(DisplayTextCase, ReplacesEachInvalidByteAndNul) {
   EXPECT_EQ(DisplayText(GetParam().Bytes), GetParam().Shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DisplayTextCase, testing::Values(
-    TDisplayCase{"Ascii", "max{0,x,y,z}", "max{0,x,y,z}"},
-    TDisplayCase{"ValidMultiByte", "gr\xC3\xBC\xC3\x9F \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF",
-                 "gr\xC3\xBC\xC3\x9F \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF"},
-    TDisplayCase{"Nul", "max{0,x\0,y}"s, "max{0,x" + kFffd + ",y}"},
-    TDisplayCase{"LoneContinuation", "a\x80z", "a" + kFffd + "z"},
-    TDisplayCase{"CutAtTheEnd", "x\xE2\x82", "x" + kFffd + kFffd},
-    TDisplayCase{"Overlong", "\xC0\xAF\xE0\x80\xAF", kFffd + kFffd + kFffd + kFffd + kFffd},
-    TDisplayCase{"Surrogate", "\xED\xA0\x80", kFffd + kFffd + kFffd},
-    TDisplayCase{"AboveTheLastCodePoint", "\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
-    TDisplayCase{"NeverUsedBytes", "\xFF\xFE", kFffd + kFffd},
-    TDisplayCase{"Empty", "", ""}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, DisplayTextCase,
+    testing::Values(
+        TDisplayCase{"Ascii", "max{0,x,y,z}", "max{0,x,y,z}"},
+        TDisplayCase{"ValidMultiByte",
+                     "gr\xC3\xBC\xC3\x9F \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF",
+                     "gr\xC3\xBC\xC3\x9F \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF"},
+        TDisplayCase{"Nul", "max{0,x\0,y}"s, "max{0,x" + kFffd + ",y}"},
+        TDisplayCase{"LoneContinuation", "a\x80z", "a" + kFffd + "z"},
+        TDisplayCase{"CutAtTheEnd", "x\xE2\x82", "x" + kFffd + kFffd},
+        TDisplayCase{"Overlong", "\xC0\xAF\xE0\x80\xAF", kFffd + kFffd + kFffd + kFffd + kFffd},
+        TDisplayCase{"Surrogate", "\xED\xA0\x80", kFffd + kFffd + kFffd},
+        TDisplayCase{"AboveTheLastCodePoint", "\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
+        TDisplayCase{"NeverUsedBytes", "\xFF\xFE", kFffd + kFffd}, TDisplayCase{"Empty", "", ""}),
     [](const testing::TestParamInfo<TDisplayCase>& info) { return std::string(info.param.Name); });
 
 TEST(DisplayText, DrawingTheShownTextGivesTheTermsOfTheBytes) {

@@ -164,7 +164,12 @@ TEST_F(Computation, RequestsWhileRunningAreDropped) {
   ViewRotation[0] = {0, 0, 1};  // a dropped command would reset this
   StartComputation("max{0,x}");
   int draws = 0;
-  EXPECT_EQ(RandomPolynomialCommand(10, [&draws] { ++draws; return 0.5; }), std::nullopt);
+  EXPECT_EQ(RandomPolynomialCommand(10,
+                                    [&draws] {
+                                      ++draws;
+                                      return 0.5;
+                                    }),
+            std::nullopt);
   EXPECT_EQ(draws, 0);
   EXPECT_EQ(CurrentPolynomial, "max{0,x,y,z}");
   EXPECT_EQ(ViewRotation[0].Z, 1);
@@ -239,10 +244,12 @@ TEST_P(ComputationAfterASave, WritesTheWaitingSaveBeforeItTakesTheSurface) {
   ASSERT_TRUE(WaitForIdle());
 }
 
-INSTANTIATE_TEST_SUITE_P(ComputationStart, ComputationAfterASave, testing::Values(
-    TStartCase{"Draw", [] { StartComputation("max{0,x}"); }},
-    TStartCase{"Random", [] { RandomPolynomialCommand(10, [] { return 0.25; }); }},
-    TStartCase{"RandomDegree3", [] { RandomPolynomialCommand(20, [] { return 0.75; }); }}),
+INSTANTIATE_TEST_SUITE_P(
+    ComputationStart, ComputationAfterASave,
+    testing::Values(TStartCase{"Draw", [] { StartComputation("max{0,x}"); }},
+                    TStartCase{"Random", [] { RandomPolynomialCommand(10, [] { return 0.25; }); }},
+                    TStartCase{"RandomDegree3",
+                               [] { RandomPolynomialCommand(20, [] { return 0.75; }); }}),
     [](const testing::TestParamInfo<TStartCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(Computation, FailureInTheWorkerIsReleasedAndReported) {
@@ -374,7 +381,7 @@ struct TGmpFailureCase {
   const char* Name;
   std::string Text;
   std::size_t MinPolygons;  // of the whole computation
-  int Place;  // 0: the first request, 1: the middle one, 2: the last one
+  int Place;                // 0: the first request, 1: the middle one, 2: the last one
   friend void PrintTo(const TGmpFailureCase& c, std::ostream* os) { *os << c.Name; }
 };
 
@@ -427,12 +434,13 @@ TEST_P(ComputationGmpFailure, IsReleasedReportedAndTheNextComputationIsWhole) {
   EXPECT_EQ(dialogs.Fake.Errors.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Worker, ComputationGmpFailure, testing::Values(
-    TGmpFailureCase{"FirstRequest", ManyTermPolynomial(40), 40, 0},
-    TGmpFailureCase{"MiddleRequest", ManyTermPolynomial(40), 40, 1},
-    TGmpFailureCase{"LastRequest", ManyTermPolynomial(40), 40, 2},
-    // One term: no cell is solved, the copy of the term is all GMP does.
-    TGmpFailureCase{"SingleTerm", "max{x, 1x}", 0, 0}),
+INSTANTIATE_TEST_SUITE_P(
+    Worker, ComputationGmpFailure,
+    testing::Values(TGmpFailureCase{"FirstRequest", ManyTermPolynomial(40), 40, 0},
+                    TGmpFailureCase{"MiddleRequest", ManyTermPolynomial(40), 40, 1},
+                    TGmpFailureCase{"LastRequest", ManyTermPolynomial(40), 40, 2},
+                    // One term: no cell is solved, the copy of the term is all GMP does.
+                    TGmpFailureCase{"SingleTerm", "max{x, 1x}", 0, 0}),
     [](const testing::TestParamInfo<TGmpFailureCase>& info) {
       return std::string(info.param.Name);
     });
@@ -495,9 +503,10 @@ TEST_P(ComputationStartGmpFailure, EndsTheStartWithTheDialog) {
   EXPECT_TRUE(GmpMemoryReserveHeld());
 }
 
-INSTANTIATE_TEST_SUITE_P(ComputationStart, ComputationStartGmpFailure, testing::Values(
-    TStartCase{"Draw", [] { StartComputation("max{0,x}"); }},
-    TStartCase{"Random", [] { RandomPolynomialCommand(10, [] { return 0.25; }); }}),
+INSTANTIATE_TEST_SUITE_P(
+    ComputationStart, ComputationStartGmpFailure,
+    testing::Values(TStartCase{"Draw", [] { StartComputation("max{0,x}"); }},
+                    TStartCase{"Random", [] { RandomPolynomialCommand(10, [] { return 0.25; }); }}),
     [](const testing::TestParamInfo<TStartCase>& info) { return std::string(info.param.Name); });
 
 /// The child of the test below: with the reserve used up and no room to map

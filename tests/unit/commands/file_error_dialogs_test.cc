@@ -27,7 +27,8 @@ TEST_F(FileErrorDialogs, QuoteTheFullNameAndPrintTheReasonBeside) {
             "Kalvendor: /x/y.txt: keine reguläre Datei\n"
             "Kalvendor: /x/z.txt: Grund unbekannt\n");
   ASSERT_EQ(fake_.Errors.size(), 3u);
-  EXPECT_EQ(fake_.Errors[0], "Beim Lesen aus Datei \"/home/u/f l.kvd\" ist ein Fehler aufgetreten.");
+  EXPECT_EQ(fake_.Errors[0],
+            "Beim Lesen aus Datei \"/home/u/f l.kvd\" ist ein Fehler aufgetreten.");
   EXPECT_EQ(fake_.Errors[1], "Beim Schreiben in Datei \"/x/y.txt\" ist ein Fehler aufgetreten.");
 }
 
@@ -93,23 +94,26 @@ TEST_P(WriteFileOrShowErrorCase, ReplacesTheFileWholeOrShowsTheWriteError) {
     EXPECT_EQ(ReadBytes(name), "neu");
   } else {
     ASSERT_EQ(fake_.Errors.size(), 1u);
-    EXPECT_EQ(fake_.Errors[0], "Beim Schreiben in Datei \"" + name + "\" ist ein Fehler aufgetreten.");
+    EXPECT_EQ(fake_.Errors[0],
+              "Beim Schreiben in Datei \"" + name + "\" ist ein Fehler aufgetreten.");
     if (!c.InMissingFolder) {
       EXPECT_EQ(ReadBytes(name), "alt");
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, WriteFileOrShowErrorCase, testing::Combine(testing::Values(
-    TWriteCase{"Written", TWriterEnd::Writes, false, true, ""},
-    TWriteCase{"WriterFails", TWriterEnd::Fails, false, false,
-               "Kalvendor: {}: der Inhalt konnte nicht erzeugt werden\n"},
-    TWriteCase{"OutOfMemory", TWriterEnd::RunsOutOfMemory, false, false,
-               "Kalvendor: {}: Speicher reicht nicht\n"},
-    TWriteCase{"SizeLimit", TWriterEnd::HitsTheSizeLimit, false, false,
-               "Kalvendor: write({}): File too large\n"},
-    TWriteCase{"FolderMissing", TWriterEnd::Writes, true, false, ""}),
-    testing::Values(&WriteFileOrShowError, &WriteFileInBackgroundOrShowError)),
+INSTANTIATE_TEST_SUITE_P(
+    Ends, WriteFileOrShowErrorCase,
+    testing::Combine(
+        testing::Values(TWriteCase{"Written", TWriterEnd::Writes, false, true, ""},
+                        TWriteCase{"WriterFails", TWriterEnd::Fails, false, false,
+                                   "Kalvendor: {}: der Inhalt konnte nicht erzeugt werden\n"},
+                        TWriteCase{"OutOfMemory", TWriterEnd::RunsOutOfMemory, false, false,
+                                   "Kalvendor: {}: Speicher reicht nicht\n"},
+                        TWriteCase{"SizeLimit", TWriterEnd::HitsTheSizeLimit, false, false,
+                                   "Kalvendor: write({}): File too large\n"},
+                        TWriteCase{"FolderMissing", TWriterEnd::Writes, true, false, ""}),
+        testing::Values(&WriteFileOrShowError, &WriteFileInBackgroundOrShowError)),
     [](const testing::TestParamInfo<std::tuple<TWriteCase, TWriteFunction>>& info) {
       return std::string(std::get<0>(info.param).Name) +
              (std::get<1>(info.param) == &WriteFileOrShowError ? "" : "OnHelper");

@@ -63,26 +63,27 @@ TEST_P(FileFormatDispatch, ExtensionPicksReaderAndWriter) {
 
 constexpr TFileReader kKvd = LoadSurfaceFile;
 constexpr TFileReader kTxt = LoadTXT;
-INSTANTIATE_TEST_SUITE_P(Table, FileFormatDispatch, testing::Values(
-    TDispatchCase{"flaeche.kvd", kKvd, SaveSurfaceFile},
-    TDispatchCase{"a.txt", kTxt, ExportTXT},
-    TDispatchCase{"a.Txt", kTxt, ExportTXT},
-    TDispatchCase{"/tmp/A.TXT", kTxt, ExportTXT},
-    TDispatchCase{"bild.png", kKvd, ExportPNGOfView},
-    TDispatchCase{"bild.PnG", kKvd, ExportPNGOfView},
-    TDispatchCase{"szene.pov", kKvd, ExportPOV},
-    TDispatchCase{"zeichnung.Svg", kKvd, ExportSVGOfView},
-    TDispatchCase{"szene.pov.bak", kKvd, SaveSurfaceFile},
-    TDispatchCase{"a.txt.kvd", kKvd, SaveSurfaceFile},
-    TDispatchCase{"ohnepunkt", kKvd, SaveSurfaceFile},
-    TDispatchCase{"ordner.x/flaeche", kKvd, SaveSurfaceFile},
-    TDispatchCase{"ordner.txt\\flaeche", kKvd, SaveSurfaceFile},
-    TDispatchCase{"c.txt:strom", kKvd, SaveSurfaceFile},
-    TDispatchCase{"ordner.x/f.txt", kTxt, ExportTXT},
-    TDispatchCase{"punkt.", kKvd, SaveSurfaceFile},
-    TDispatchCase{".txt", kTxt, ExportTXT},
-    TDispatchCase{"a.txtx", kKvd, SaveSurfaceFile},
-    TDispatchCase{"a.t\xC3\xBCt", kKvd, SaveSurfaceFile},
-    TDispatchCase{"", kKvd, SaveSurfaceFile}));
+INSTANTIATE_TEST_SUITE_P(Table, FileFormatDispatch,
+                         testing::Values(TDispatchCase{"flaeche.kvd", kKvd, SaveSurfaceFile},
+                                         TDispatchCase{"a.txt", kTxt, ExportTXT},
+                                         TDispatchCase{"a.Txt", kTxt, ExportTXT},
+                                         TDispatchCase{"/tmp/A.TXT", kTxt, ExportTXT},
+                                         TDispatchCase{"bild.png", kKvd, ExportPNGOfView},
+                                         TDispatchCase{"bild.PnG", kKvd, ExportPNGOfView},
+                                         TDispatchCase{"szene.pov", kKvd, ExportPOV},
+                                         TDispatchCase{"zeichnung.Svg", kKvd, ExportSVGOfView},
+                                         TDispatchCase{"szene.pov.bak", kKvd, SaveSurfaceFile},
+                                         TDispatchCase{"a.txt.kvd", kKvd, SaveSurfaceFile},
+                                         TDispatchCase{"ohnepunkt", kKvd, SaveSurfaceFile},
+                                         TDispatchCase{"ordner.x/flaeche", kKvd, SaveSurfaceFile},
+                                         TDispatchCase{"ordner.txt\\flaeche", kKvd,
+                                                       SaveSurfaceFile},
+                                         TDispatchCase{"c.txt:strom", kKvd, SaveSurfaceFile},
+                                         TDispatchCase{"ordner.x/f.txt", kTxt, ExportTXT},
+                                         TDispatchCase{"punkt.", kKvd, SaveSurfaceFile},
+                                         TDispatchCase{".txt", kTxt, ExportTXT},
+                                         TDispatchCase{"a.txtx", kKvd, SaveSurfaceFile},
+                                         TDispatchCase{"a.t\xC3\xBCt", kKvd, SaveSurfaceFile},
+                                         TDispatchCase{"", kKvd, SaveSurfaceFile}));
 
 }  // namespace

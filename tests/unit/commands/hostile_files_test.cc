@@ -87,19 +87,21 @@ TEST_P(HostileFile, EndsInItsDialogOrItsSurface) {
   EXPECT_TRUE(Idle);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, HostileFile, testing::Values(
-    THostileCase{"FifoSurfaceFile", hostile::MakeFifoKvd, "r", 0, 0},
-    THostileCase{"FifoTextFile", hostile::MakeFifoTxt, "r", 0, 0},
-    THostileCase{"LinkToDevZero", hostile::MakeDevZero, "r", 0, 0},
-    THostileCase{"Directory", hostile::MakeDirectory, "r", 0, 0},
-    THostileCase{"SparseTailOfThreeGiB", hostile::MakeSparseTail, "", 2, 3},
-    THostileCase{"LineOf100000Vertices", hostile::MakeLongLine, "", 1, 100000},
-    THostileCase{"CountFlood", hostile::MakeCountFlood, "cf", 1, 3000000},
-    THostileCase{"TenMegabytesOfDigits", hostile::MakeDigits, "n", 0, 0},
-    THostileCase{"NulAndInvalidBytesInTheText", hostile::MakeNulText, "", 2, 3},
-    THostileCase{"MillionLinesOfOne", hostile::MakeDialogFlood, "nnnnnnnnnnnnnnnnnnnnr", 0, 0},
-    THostileCase{"CountAsLongAsItsLine", hostile::MakeCountLine10MB, "r", 0, 0},
-    THostileCase{"CountPastItsGroups", hostile::MakeCountPastItsGroups, "c", 2, 12}),
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileFile,
+    testing::Values(
+        THostileCase{"FifoSurfaceFile", hostile::MakeFifoKvd, "r", 0, 0},
+        THostileCase{"FifoTextFile", hostile::MakeFifoTxt, "r", 0, 0},
+        THostileCase{"LinkToDevZero", hostile::MakeDevZero, "r", 0, 0},
+        THostileCase{"Directory", hostile::MakeDirectory, "r", 0, 0},
+        THostileCase{"SparseTailOfThreeGiB", hostile::MakeSparseTail, "", 2, 3},
+        THostileCase{"LineOf100000Vertices", hostile::MakeLongLine, "", 1, 100000},
+        THostileCase{"CountFlood", hostile::MakeCountFlood, "cf", 1, 3000000},
+        THostileCase{"TenMegabytesOfDigits", hostile::MakeDigits, "n", 0, 0},
+        THostileCase{"NulAndInvalidBytesInTheText", hostile::MakeNulText, "", 2, 3},
+        THostileCase{"MillionLinesOfOne", hostile::MakeDialogFlood, "nnnnnnnnnnnnnnnnnnnnr", 0, 0},
+        THostileCase{"CountAsLongAsItsLine", hostile::MakeCountLine10MB, "r", 0, 0},
+        THostileCase{"CountPastItsGroups", hostile::MakeCountPastItsGroups, "c", 2, 12}),
     [](const testing::TestParamInfo<THostileCase>& info) { return std::string(info.param.Name); });
 
 using HostileContents = CommandTest;

@@ -114,11 +114,12 @@ TEST_P(SaveDispatch, ExtensionPicksTheWriter) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SaveDispatch, testing::Values(
-    TSaveCase{"f.kvd", "kvd"}, TSaveCase{"f.txt", "txt"}, TSaveCase{"F.TXT", "txt"},
-    TSaveCase{"f.Svg", "SVG"}, TSaveCase{"f.png", "PNG"}, TSaveCase{"f.POV", "pov"},
-    TSaveCase{"f.pov.bak", "kvd"}, TSaveCase{"ohnepunkt", "kvd"},
-    TSaveCase{"ordner.x/flaeche", "kvd"}, TSaveCase{"f.txt.kvd", "kvd"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, SaveDispatch,
+    testing::Values(TSaveCase{"f.kvd", "kvd"}, TSaveCase{"f.txt", "txt"}, TSaveCase{"F.TXT", "txt"},
+                    TSaveCase{"f.Svg", "SVG"}, TSaveCase{"f.png", "PNG"}, TSaveCase{"f.POV", "pov"},
+                    TSaveCase{"f.pov.bak", "kvd"}, TSaveCase{"ohnepunkt", "kvd"},
+                    TSaveCase{"ordner.x/flaeche", "kvd"}, TSaveCase{"f.txt.kvd", "kvd"}));
 
 TEST_F(Commands, MissingViewExportAndThrownFailuresAreWriteErrors) {
   // A program built without the OpenGL exports does not fall back to

@@ -39,7 +39,8 @@ TEST_F(PolygonTextCommands, ExportWritesOneLineEachAndEmptyGivesZeroBytes) {
   ExportTXT(path);
   EXPECT_TRUE(std::filesystem::exists(path));
   EXPECT_EQ(ReadBytes(path), "");
-  Polygons = {PolygonOf({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}), PolygonOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})};
+  Polygons = {PolygonOf({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}),
+              PolygonOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})};
   ExportTXT(path);
   const std::string text = ReadBytes(path);
   EXPECT_EQ(text, PolygonTextLine(Polygons[0]) + "\n" + PolygonTextLine(Polygons[1]) + "\n");
@@ -96,7 +97,8 @@ TEST_F(PolygonTextCommands, EmptyFileGivesNoPolygonsAndNoDialog) {
 
 TEST_F(PolygonTextCommands, LoadShowsTheProblemsInOrderThenTheReadError) {
   const std::string path = dir_.File("d.txt");
-  WriteBytes(path, "x;1\n3;<0;0;0>;<1;0;0>;<0;1;0>;-\n3;<0;0;0>\n-1;<0;0;0>\n3;<0;0;0>;<1;0;0>;<0;1;0>\n");
+  WriteBytes(
+      path, "x;1\n3;<0;0;0>;<1;0;0>;<0;1;0>;-\n3;<0;0;0>\n-1;<0;0;0>\n3;<0;0;0>;<1;0;0>;<0;1;0>\n");
   CurrentPolynomial = "max{x,y}";
   const TPolygonTextFileData data = DecodePolygonText(path);
   EXPECT_TRUE(data.ReadError);
@@ -108,7 +110,8 @@ TEST_F(PolygonTextCommands, LoadShowsTheProblemsInOrderThenTheReadError) {
   // The command shows them in that order, then the read error.
   LoadTXT(path, setEdit_);
   ASSERT_EQ(fake_.Errors.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(fake_.Errors.begin(), fake_.Errors.begin() + 3), data.Problems);
+  EXPECT_EQ(std::vector<std::string>(fake_.Errors.begin(), fake_.Errors.begin() + 3),
+            data.Problems);
   EXPECT_EQ(fake_.Errors[3], "Beim Lesen aus Datei \"" + path + "\" ist ein Fehler aufgetreten.");
 }
 
@@ -118,7 +121,8 @@ TEST_F(PolygonTextCommands, ReadErrorsLeaveNoPolygons) {
   ViewRotation[0] = {0, 0, 1};
   LoadTXT(missing, setEdit_);
   ASSERT_EQ(fake_.Errors.size(), 1u);
-  EXPECT_EQ(fake_.Errors[0], "Beim Lesen aus Datei \"" + missing + "\" ist ein Fehler aufgetreten.");
+  EXPECT_EQ(fake_.Errors[0],
+            "Beim Lesen aus Datei \"" + missing + "\" ist ein Fehler aufgetreten.");
   EXPECT_TRUE(Polygons.empty());
   EXPECT_EQ(CurrentPolynomial, " *** unbekannt ***");
   EXPECT_EQ(edit_, " *** unbekannt ***");
@@ -126,8 +130,7 @@ TEST_F(PolygonTextCommands, ReadErrorsLeaveNoPolygons) {
 
   // A negative count stops the reader; so does a count whose vertex list
   // would go past the file's memory budget (it is never allocated).
-  for (const char* text : {"3;<0;0;0>;<1;0;0>;<0;1;0>\n-3;<0;0;0>\n",
-                           "2147483647;<1;2;3>;0.5\n"}) {
+  for (const char* text : {"3;<0;0;0>;<1;0;0>;<0;1;0>\n-3;<0;0;0>\n", "2147483647;<1;2;3>;0.5\n"}) {
     fake_.Errors.clear();
     const std::string path = Load(text);
     ASSERT_EQ(fake_.Errors.size(), 1u) << text;
@@ -146,7 +149,8 @@ TEST_F(PolygonTextCommands, WriteErrorsKeepTheOldFile) {
   }
   ExportTXT(dir_.File("fehlt/neu.txt"));
   ASSERT_EQ(fake_.Errors.size(), 2u);
-  EXPECT_EQ(fake_.Errors[0], "Beim Schreiben in Datei \"" + path + "\" ist ein Fehler aufgetreten.");
+  EXPECT_EQ(fake_.Errors[0],
+            "Beim Schreiben in Datei \"" + path + "\" ist ein Fehler aufgetreten.");
   EXPECT_EQ(ReadBytes(path), "old");
   EXPECT_EQ(Polygons.size(), 2000u);
 }
@@ -158,8 +162,9 @@ TEST_F(PolygonTextCommands, AFloodOfCountProblemsShowsTheCapThenTheReadError) {
   const std::string path = Load(text);
   ASSERT_EQ(fake_.Errors.size(), kMaxValueProblems + 1);
   for (size_t i = 0; i < kMaxValueProblems; ++i) {
-    EXPECT_EQ(fake_.Errors[i], "Fehler in Datei " + path +
-                                   ": Anzahl der Eckpunkte konnte aus \"1\" nicht extrahiert werden!")
+    EXPECT_EQ(fake_.Errors[i],
+              "Fehler in Datei " + path +
+                  ": Anzahl der Eckpunkte konnte aus \"1\" nicht extrahiert werden!")
         << i;
   }
   EXPECT_EQ(fake_.Errors.back(), ReadError(path));

@@ -87,7 +87,8 @@ TEST_F(SurfaceFile, RoundTripIsBitForBit) {
   ViewRotation[0] = {0.1, -0.0, 1e-300};
   ViewRotation[1] = {std::numeric_limits<double>::quiet_NaN(), 2, 3};
   ViewRotation[2] = {-std::numeric_limits<double>::infinity(), 5e-324, 1 / 3.0};
-  Polygons = {Triangle(), Polygon({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {-0.0, 1e308, -1e-308}}, {0, 0, 0})};
+  Polygons = {Triangle(),
+              Polygon({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {-0.0, 1e308, -1e-308}}, {0, 0, 0})};
   Polygons[1].R = 7.5;  // colours are not limited to 0..1
   Polygons[1].Alpha = -1;
   const TPolygonList saved = Polygons;
@@ -146,9 +147,9 @@ TEST_F(SurfaceFile, TruncatedHeadKeepsEachFieldReadWhole) {
     size_t Size;
     int Fields;
   };
-  for (const TCut cut : {TCut{7, 0}, TCut{10, 0}, TCut{11, 1}, TCut{13, 1}, TCut{15, 2},
-                         TCut{19, 3}, TCut{42, 3}, TCut{43, 4}, TCut{67, 5}, TCut{90, 5},
-                         TCut{91, 6}}) {
+  for (const TCut cut :
+       {TCut{7, 0}, TCut{10, 0}, TCut{11, 1}, TCut{13, 1}, TCut{15, 2}, TCut{19, 3}, TCut{42, 3},
+        TCut{43, 4}, TCut{67, 5}, TCut{90, 5}, TCut{91, 6}}) {
     ResetProgramState();
     fake_.Errors.clear();
     const std::string path = dir_.File("cut.kvd");
@@ -202,21 +203,23 @@ TEST_P(SurfaceFileCounts, BadCountEndsInReadErrorKeepingFieldsReadBefore) {
   EXPECT_EQ(MaxX, c.Stage >= TSurfaceFileStage::MaxZ ? 5 : 40);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, SurfaceFileCounts, testing::Values(
-    TBadCount{"negative L", 0, -1, TSurfaceFileStage::Nothing},
-    TBadCount{"L past the end", 0, 2147483647, TSurfaceFileStage::Nothing},
-    TBadCount{"negative N", 91, -1, TSurfaceFileStage::RotationRow3},
-    TBadCount{"huge N", 91, 2147483647, TSurfaceFileStage::RotationRow3},
-    TBadCount{"N one too many", 91, 2, TSurfaceFileStage::RotationRow3},
-    TBadCount{"K 0", 95 + 56, 0, TSurfaceFileStage::RotationRow3},
-    TBadCount{"K 1", 95 + 56, 1, TSurfaceFileStage::RotationRow3},
-    TBadCount{"K 2", 95 + 56, 2, TSurfaceFileStage::RotationRow3},
-    TBadCount{"negative K", 95 + 56, -3, TSurfaceFileStage::RotationRow3},
-    TBadCount{"huge K", 95 + 56, 2147483647, TSurfaceFileStage::RotationRow3},
-    TBadCount{"K one too many", 95 + 56, 4, TSurfaceFileStage::RotationRow3}),
+INSTANTIATE_TEST_SUITE_P(
+    Counts, SurfaceFileCounts,
+    testing::Values(TBadCount{"negative L", 0, -1, TSurfaceFileStage::Nothing},
+                    TBadCount{"L past the end", 0, 2147483647, TSurfaceFileStage::Nothing},
+                    TBadCount{"negative N", 91, -1, TSurfaceFileStage::RotationRow3},
+                    TBadCount{"huge N", 91, 2147483647, TSurfaceFileStage::RotationRow3},
+                    TBadCount{"N one too many", 91, 2, TSurfaceFileStage::RotationRow3},
+                    TBadCount{"K 0", 95 + 56, 0, TSurfaceFileStage::RotationRow3},
+                    TBadCount{"K 1", 95 + 56, 1, TSurfaceFileStage::RotationRow3},
+                    TBadCount{"K 2", 95 + 56, 2, TSurfaceFileStage::RotationRow3},
+                    TBadCount{"negative K", 95 + 56, -3, TSurfaceFileStage::RotationRow3},
+                    TBadCount{"huge K", 95 + 56, 2147483647, TSurfaceFileStage::RotationRow3},
+                    TBadCount{"K one too many", 95 + 56, 4, TSurfaceFileStage::RotationRow3}),
     [](const testing::TestParamInfo<TBadCount>& info) {
       std::string name = info.param.What;
-      for (char& ch : name) if (ch == ' ') ch = '_';
+      for (char& ch : name)
+        if (ch == ' ') ch = '_';
       return name;
     });
 

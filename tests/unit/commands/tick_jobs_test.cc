@@ -48,8 +48,7 @@ TEST_F(TickJobs, SavesThenRecolourThenFailureDialog) {
   RunTickJobs();
   EXPECT_EQ(ReadBytes(good), PolygonTextLine(p) + "\n") << "written before the recolour";
   EXPECT_EQ(Polygons[0].R, 1.0);
-  EXPECT_EQ(fake_.Errors,
-            (std::vector<std::string>{WriteErrorText(bad), ComputationFailedText}));
+  EXPECT_EQ(fake_.Errors, (std::vector<std::string>{WriteErrorText(bad), ComputationFailedText}));
 
   // Nothing is done twice.
   RunTickJobs();

@@ -183,7 +183,8 @@ TEST_P(AtomicFileLinks, TheLinkStaysAndTheFileItNamesIsWritten) {
     const std::string name = GetParam().Make(dir);
     std::vector<std::pair<std::string, fs::path>> linksBefore;
     for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
-      if (entry.is_symlink()) linksBefore.emplace_back(entry.path(), fs::read_symlink(entry.path()));
+      if (entry.is_symlink())
+        linksBefore.emplace_back(entry.path(), fs::read_symlink(entry.path()));
 
     TAtomicFile f(name);
     const bool saved = f.IsOpen() && f.Write("new") && f.Commit();
@@ -207,56 +208,56 @@ TEST_P(AtomicFileLinks, TheLinkStaysAndTheFileItNamesIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AtomicFileLinks,
-    testing::Values(
-        TLinkCase{"DanglingRelative",
-                  [](const TTempDir& d) {
-                    fs::create_symlink("sub/neu.kvd", d.File("verweis.kvd"));
-                    return d.File("verweis.kvd");
-                  },
-                  "sub/neu.kvd"},
-        TLinkCase{"DanglingAbsolute",
-                  [](const TTempDir& d) {
-                    fs::create_symlink(d.File("neu.txt"), d.File("verweis.txt"));
-                    return d.File("verweis.txt");
-                  },
-                  "neu.txt"},
-        TLinkCase{"DanglingChainThroughADirectory",
-                  [](const TTempDir& d) {
-                    // A relative link counts from the directory it lives in.
-                    fs::create_symlink("../ende.kvd", d.File("sub/zwei"));
-                    fs::create_symlink("sub/zwei", d.File("eins"));
-                    return d.File("eins");
-                  },
-                  "ende.kvd"},
-        TLinkCase{"DanglingIntoAMissingDirectory",
-                  [](const TTempDir& d) {
-                    fs::create_symlink("fehlt/neu.kvd", d.File("verweis.kvd"));
-                    return d.File("verweis.kvd");
-                  },
-                  ""},
-        TLinkCase{"LoopOfTwo",
-                  [](const TTempDir& d) {
-                    fs::create_symlink("b", d.File("a"));
-                    fs::create_symlink("a", d.File("b"));
-                    return d.File("a");
-                  },
-                  ""},
-        TLinkCase{"LinkToItself",
-                  [](const TTempDir& d) {
-                    fs::create_symlink("selbst", d.File("selbst"));
-                    return d.File("selbst");
-                  },
-                  ""},
-        TLinkCase{"ChainLongerThanTheSystemFollows",
-                  [](const TTempDir& d) {
-                    for (int i = 0; i < 45; ++i) {
-                      const std::string next = std::to_string(i + 1), here = std::to_string(i);
-                      fs::create_symlink(std::string("l").append(next),
-                                         d.File(std::string("l").append(here)));
-                    }
-                    return d.File("l0");
-                  },
-                  ""}),
+    testing::Values(TLinkCase{"DanglingRelative",
+                              [](const TTempDir& d) {
+                                fs::create_symlink("sub/neu.kvd", d.File("verweis.kvd"));
+                                return d.File("verweis.kvd");
+                              },
+                              "sub/neu.kvd"},
+                    TLinkCase{"DanglingAbsolute",
+                              [](const TTempDir& d) {
+                                fs::create_symlink(d.File("neu.txt"), d.File("verweis.txt"));
+                                return d.File("verweis.txt");
+                              },
+                              "neu.txt"},
+                    TLinkCase{"DanglingChainThroughADirectory",
+                              [](const TTempDir& d) {
+                                // A relative link counts from the directory it lives in.
+                                fs::create_symlink("../ende.kvd", d.File("sub/zwei"));
+                                fs::create_symlink("sub/zwei", d.File("eins"));
+                                return d.File("eins");
+                              },
+                              "ende.kvd"},
+                    TLinkCase{"DanglingIntoAMissingDirectory",
+                              [](const TTempDir& d) {
+                                fs::create_symlink("fehlt/neu.kvd", d.File("verweis.kvd"));
+                                return d.File("verweis.kvd");
+                              },
+                              ""},
+                    TLinkCase{"LoopOfTwo",
+                              [](const TTempDir& d) {
+                                fs::create_symlink("b", d.File("a"));
+                                fs::create_symlink("a", d.File("b"));
+                                return d.File("a");
+                              },
+                              ""},
+                    TLinkCase{"LinkToItself",
+                              [](const TTempDir& d) {
+                                fs::create_symlink("selbst", d.File("selbst"));
+                                return d.File("selbst");
+                              },
+                              ""},
+                    TLinkCase{"ChainLongerThanTheSystemFollows",
+                              [](const TTempDir& d) {
+                                for (int i = 0; i < 45; ++i) {
+                                  const std::string next = std::to_string(i + 1),
+                                                    here = std::to_string(i);
+                                  fs::create_symlink(std::string("l").append(next),
+                                                     d.File(std::string("l").append(here)));
+                                }
+                                return d.File("l0");
+                              },
+                              ""}),
     [](const testing::TestParamInfo<TLinkCase>& info) { return std::string(info.param.Name); });
 
 TEST(AtomicFile, InPlaceSaveThatDoesNotFitKeepsTheOldContents) {

@@ -68,8 +68,8 @@ TEST(PngTileFrustumTest, TilesAbutExactlyAndSpanTheView) {
 }
 
 TEST(PngTileRowStrideTest, ThreeBytesAPixelRoundedUpToFour) {
-  const std::pair<int, std::size_t> cases[] = {{900, 2700}, {801, 2404}, {1, 4}, {2, 8},
-                                               {3, 12}, {4, 12}, {5, 16}, {1024, 3072}};
+  const std::pair<int, std::size_t> cases[] = {{900, 2700}, {801, 2404}, {1, 4},  {2, 8},
+                                               {3, 12},     {4, 12},     {5, 16}, {1024, 3072}};
   for (const auto& [w, s] : cases) EXPECT_EQ(TileRowStride(w), s) << w;
 }
 
@@ -87,9 +87,9 @@ TEST(PngCopyTileTest, FlipsRowsSwapsChannelsAndSkipsFillBytes) {
           EXPECT_EQ(p[0] | p[1] | p[2], 0) << w << " " << row << " " << col;
           continue;
         }
-        EXPECT_EQ(p[0], 42) << w << " " << row << " " << col;           // red
-        EXPECT_EQ(p[1], h - 1 - row) << w << " " << row << " " << col;  // green: flipped
-        EXPECT_EQ(p[2], col - tx * w) << w << " " << row << " " << col; // blue
+        EXPECT_EQ(p[0], 42) << w << " " << row << " " << col;            // red
+        EXPECT_EQ(p[1], h - 1 - row) << w << " " << row << " " << col;   // green: flipped
+        EXPECT_EQ(p[2], col - tx * w) << w << " " << row << " " << col;  // blue
       }
   }
 }

@@ -30,7 +30,8 @@ inline std::vector<uint8_t> Tile(int w, int h, uint8_t tag) {
 }
 
 /// Decodes a PNG from memory into 8-bit RGB rows; false when it is invalid.
-inline bool DecodePNG(const std::string& data, uint32_t& w, uint32_t& h, std::vector<uint8_t>& rgb) {
+inline bool DecodePNG(const std::string& data, uint32_t& w, uint32_t& h,
+                      std::vector<uint8_t>& rgb) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -43,7 +44,6 @@ inline bool DecodePNG(const std::string& data, uint32_t& w, uint32_t& h, std::ve
   png_image_free(&image);
   return ok;
 }
-
 
 /// Encodes an s x s picture of w x h tiles (tile (tx, ty) tagged
 /// ty x 10 + tx) with the strip encoder, the top strip first.
@@ -69,4 +69,3 @@ inline std::string EncodeTaggedPicture(int w, int h, int s) {
   }
   return out.Text();
 }
-

@@ -52,7 +52,8 @@ TEST(PolygonTextWriter, WritesOneLineEachAndStopsAtTheFirstFailure) {
   EXPECT_EQ(empty.Text(), "");
   TMemoryFile out;
   EXPECT_TRUE(WritePolygonText(out.Get(), polygons));
-  const std::string full = PolygonTextLine(polygons[0]) + "\n" + PolygonTextLine(polygons[1]) + "\n";
+  const std::string full =
+      PolygonTextLine(polygons[0]) + "\n" + PolygonTextLine(polygons[1]) + "\n";
   EXPECT_EQ(out.Text(), full);
   TFailingFile failing(full.size() / 2);
   EXPECT_FALSE(WritePolygonText(failing.Get(), polygons));
@@ -108,15 +109,17 @@ TEST_P(NormalizeLineCase, KeepsOnlyNumberCharacters) {
   EXPECT_EQ(line, GetParam().Normalized);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NormalizeLineCase, testing::Values(
-    TNormCase{"CommaBecomesSemicolon", "3; <1,5; 2; 3>; 1", "3;<1;5;2;3>;1"},
-    TNormCase{"BlanksAndExponentLetters", " \t3 ;\t< 1.5e3 ; 2E10 ; 1e-5 > ;", "3;<1.53;210;1-5>"},
-    TNormCase{"LetterAndTwoSemicolons", "x;;", ";"},
-    TNormCase{"OneOfTwoEndSemicolonsStays", "1;;", "1;"},
-    TNormCase{"LoneSemicolon", ";", ""},
-    TNormCase{"HeadingWithUmlautsAndBrackets", "Eckpunkte \"gr\xC3\xBC\xC3\x9F\" [ok] {x}", ""},
-    TNormCase{"RoundBrackets", "+3;(4)", "+3;4"},
-    TNormCase{"Empty", "", ""}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, NormalizeLineCase,
+    testing::Values(TNormCase{"CommaBecomesSemicolon", "3; <1,5; 2; 3>; 1", "3;<1;5;2;3>;1"},
+                    TNormCase{"BlanksAndExponentLetters", " \t3 ;\t< 1.5e3 ; 2E10 ; 1e-5 > ;",
+                              "3;<1.53;210;1-5>"},
+                    TNormCase{"LetterAndTwoSemicolons", "x;;", ";"},
+                    TNormCase{"OneOfTwoEndSemicolonsStays", "1;;", "1;"},
+                    TNormCase{"LoneSemicolon", ";", ""},
+                    TNormCase{"HeadingWithUmlautsAndBrackets",
+                              "Eckpunkte \"gr\xC3\xBC\xC3\x9F\" [ok] {x}", ""},
+                    TNormCase{"RoundBrackets", "+3;(4)", "+3;4"}, TNormCase{"Empty", "", ""}),
     [](const testing::TestParamInfo<TNormCase>& info) { return std::string(info.param.Name); });
 
 TEST(PolygonTextNumbers, NumberAndCountTexts) {
@@ -142,10 +145,10 @@ TEST(PolygonTextNumbers, NumberAndCountTexts) {
 struct TLineCase {
   const char* Name;
   const char* Raw;
-  size_t Polygons;           // 1 when the line gives a polygon (three vertices or more)
-  TVertexList Vertices;      // of that polygon
+  size_t Polygons;       // 1 when the line gives a polygon (three vertices or more)
+  TVertexList Vertices;  // of that polygon
   double R, G, B, Alpha;
-  std::string Dialogs;       // n: count, c: coordinate, f: colour, in order
+  std::string Dialogs;  // n: count, c: coordinate, f: colour, in order
 };
 
 void PrintTo(const TLineCase& c, std::ostream* os) { *os << c.Name; }
@@ -181,50 +184,119 @@ TEST_P(PolygonTextLineCase, ReadsLikeThis) {
 
 const TVertexList kTriangle = {{0, 0, 0}, {1, 0, 0}, {0, 1, 7}};
 
-INSTANTIATE_TEST_SUITE_P(Lines, PolygonTextLineCase, testing::Values(
-    TLineCase{"NoColour", "3; <0; 0; 0>; <1; 0; 0>; <0; 1; 7>", 1, kTriangle, 1, 1, 1, 1, ""},
-    TLineCase{"NoColourTrailingSemicolon", "3; <0; 0; 0>; <1; 0; 0>; <0; 1; 7>;", 1, kTriangle, 1, 1, 1, 1, ""},
-    TLineCase{"BlanksTabsAndCarriageReturn", " \t3 ;<0 ;0;\t0> ; < 1;0;0>;<0;1;7>;0.6 ; 0.5;1 \r", 1,
-              kTriangle, 0.6, 0.5, 1, 1, ""},
-    TLineCase{"FourthValueIsAlpha", "3; <0; 0; 0>; <1; 0; 0>; <0; 1; 7>; 0.2; 0.4; 0.6; 0.5", 1,
-              kTriangle, 0.2, 0.4, 0.6, 0.5, ""},
-    TLineCase{"FifthValueIgnored", "3; <0; 0; 0>; <1; 0; 0>; <0; 1; 7>; 0.2; 0.4; 0.6; 0.5; x9", 1,
-              kTriangle, 0.2, 0.4, 0.6, 0.5, ""},
-    TLineCase{"CommaIsASeparator", "3; <1,5; 2; 3>; <1; 0; 0>; <0; 1; 7>", 1,
-              {{1, 5, 2}, {1, 0, 0}, {0, 1, 7}}, 1, 1, 1, 1, ""},
-    TLineCase{"ExponentLettersVanish", "3; <1.5e3; 2E10; 1e-5>; <1; 0; 0>; <0; 1; 7>", 1,
-              {{1.53, 210, 0}, {1, 0, 0}, {0, 1, 7}}, 1, 1, 1, 1, "c"},
-    TLineCase{"CountWithPointIsNoCount", "3.0; <0; 0; 0>; <1; 0; 0>; <0; 1; 7>", 0, {}, 0, 0, 0, 0, "n"},
-    TLineCase{"PlusCount", "+3; <0; 0; 0>; <1; 0; 0>; <0; 1; 7>", 1, kTriangle, 1, 1, 1, 1, ""},
-    TLineCase{"CountPastTheGroups", "4; <0; 0; 0>; <1; 0; 0>; <0; 1; 7>", 1,
-              {{0, 0, 0}, {1, 0, 0}, {0, 1, 7}, {0, 0, 0}}, 1, 1, 1, 1, "c"},
-    TLineCase{"CountTwoIsDropped", "2; <0; 0; 0>; <1; 0; 0>; <0; 1; 7>; 0.5", 0, {}, 0, 0, 0, 0, ""},
-    TLineCase{"EmptyColourField", "3; <0; 0; 0>; <1; 0; 0>; <0; 1; 7>; ; 0.5; 1", 1, kTriangle, 0,
-              0.5, 1, 1, "f"},
-    TLineCase{"MissingGroups", "3; <0; 0; 5>", 1, {{0, 0, 5}, {0, 0, 0}, {0, 0, 0}}, 1, 1, 1, 1,
-              "c"},
-    TLineCase{"BadCoordinateThenMissingOnes", "3; <0; x; 5>; <1;0;0>", 1,
-              {{0, 0, 5}, {1, 0, 0}, {0, 0, 0}}, 1, 1, 1, 1, "c"},
-    TLineCase{"EveryKindOnce", "3; <0; 0; -> ; <1;0;0>; <0;1;0>; .; 0.5; +", 1,
-              {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 0, 0.5, 0, 1, "cff"},
-    TLineCase{"CountOutOfRange", "2147483648; <0; 0; 0>", 0, {}, 0, 0, 0, 0, "n"},
-    TLineCase{"NoSemicolonAtAll", "12345", 0, {}, 0, 0, 0, 0, "n"},
-    TLineCase{"CountPastTheLineLength", "12;<1;2;3>", 1,
-              {{1, 2, 3}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}}, 1, 1, 1, 1, "c"},
-    TLineCase{"ColourCountedFromTheLastBracket", "3;<0;0;0>;<1;0;0>;<0;1;7>;0.2;0.4;0.6", 1,
-              kTriangle, 0.2, 0.4, 0.6, 1, ""},
-    TLineCase{"NoBracketColoursAfterTheFirstCharacter", "3;5;6;7", 1, {{}, {}, {}}, 5, 6, 7, 1,
-              "c"},
-    TLineCase{"EmptyCountTextThenOneColour", ";6;7", 0, {}, 0, 0, 0, 0, "n"},
-    TLineCase{"DoubledSemicolonShiftsTheColours", "3;<0;0;0>;<1;0;0>;<0;1;7>;0.6;0.5;1.0;;", 1,
-              kTriangle, 0, 0.6, 0.5, 1.0, "f"},
-    TLineCase{"ShortGroupRunsOnIntoTheNext", "3;<1;2>;<3;4;5>", 1, {{1, 2, 0}, {3, 4, 5}, {}},
-              1, 1, 1, 1, "c"},
-    TLineCase{"SemicolonAsTheLastCharacter", "3;<1;;", 1, {{1, 0, 0}, {}, {}}, 0, 0, 1, 1,
-              "cff"},
-    TLineCase{"CountTwoStillReportsItsValues", "2;<0;x;0>;<1;0;0>;-", 0, {}, 0, 0, 0, 0, "cf"},
-    TLineCase{"Quadrilateral", "4;<0;0;0>;<1;0;0>;<1;1;0>;<0;1;0>;0.1;0.2;0.3", 1,
-              {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 0.1, 0.2, 0.3, 1, ""}),
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PolygonTextLineCase,
+    testing::Values(
+        TLineCase{"NoColour", "3; <0; 0; 0>; <1; 0; 0>; <0; 1; 7>", 1, kTriangle, 1, 1, 1, 1, ""},
+        TLineCase{"NoColourTrailingSemicolon", "3; <0; 0; 0>; <1; 0; 0>; <0; 1; 7>;", 1, kTriangle,
+                  1, 1, 1, 1, ""},
+        TLineCase{"BlanksTabsAndCarriageReturn",
+                  " \t3 ;<0 ;0;\t0> ; < 1;0;0>;<0;1;7>;0.6 ; 0.5;1 \r", 1, kTriangle, 0.6, 0.5, 1,
+                  1, ""},
+        TLineCase{"FourthValueIsAlpha", "3; <0; 0; 0>; <1; 0; 0>; <0; 1; 7>; 0.2; 0.4; 0.6; 0.5", 1,
+                  kTriangle, 0.2, 0.4, 0.6, 0.5, ""},
+        TLineCase{"FifthValueIgnored", "3; <0; 0; 0>; <1; 0; 0>; <0; 1; 7>; 0.2; 0.4; 0.6; 0.5; x9",
+                  1, kTriangle, 0.2, 0.4, 0.6, 0.5, ""},
+        TLineCase{"CommaIsASeparator",
+                  "3; <1,5; 2; 3>; <1; 0; 0>; <0; 1; 7>",
+                  1,
+                  {{1, 5, 2}, {1, 0, 0}, {0, 1, 7}},
+                  1,
+                  1,
+                  1,
+                  1,
+                  ""},
+        TLineCase{"ExponentLettersVanish",
+                  "3; <1.5e3; 2E10; 1e-5>; <1; 0; 0>; <0; 1; 7>",
+                  1,
+                  {{1.53, 210, 0}, {1, 0, 0}, {0, 1, 7}},
+                  1,
+                  1,
+                  1,
+                  1,
+                  "c"},
+        TLineCase{"CountWithPointIsNoCount",
+                  "3.0; <0; 0; 0>; <1; 0; 0>; <0; 1; 7>",
+                  0,
+                  {},
+                  0,
+                  0,
+                  0,
+                  0,
+                  "n"},
+        TLineCase{"PlusCount", "+3; <0; 0; 0>; <1; 0; 0>; <0; 1; 7>", 1, kTriangle, 1, 1, 1, 1, ""},
+        TLineCase{"CountPastTheGroups",
+                  "4; <0; 0; 0>; <1; 0; 0>; <0; 1; 7>",
+                  1,
+                  {{0, 0, 0}, {1, 0, 0}, {0, 1, 7}, {0, 0, 0}},
+                  1,
+                  1,
+                  1,
+                  1,
+                  "c"},
+        TLineCase{
+            "CountTwoIsDropped", "2; <0; 0; 0>; <1; 0; 0>; <0; 1; 7>; 0.5", 0, {}, 0, 0, 0, 0, ""},
+        TLineCase{"EmptyColourField", "3; <0; 0; 0>; <1; 0; 0>; <0; 1; 7>; ; 0.5; 1", 1, kTriangle,
+                  0, 0.5, 1, 1, "f"},
+        TLineCase{
+            "MissingGroups", "3; <0; 0; 5>", 1, {{0, 0, 5}, {0, 0, 0}, {0, 0, 0}}, 1, 1, 1, 1, "c"},
+        TLineCase{"BadCoordinateThenMissingOnes",
+                  "3; <0; x; 5>; <1;0;0>",
+                  1,
+                  {{0, 0, 5}, {1, 0, 0}, {0, 0, 0}},
+                  1,
+                  1,
+                  1,
+                  1,
+                  "c"},
+        TLineCase{"EveryKindOnce",
+                  "3; <0; 0; -> ; <1;0;0>; <0;1;0>; .; 0.5; +",
+                  1,
+                  {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+                  0,
+                  0.5,
+                  0,
+                  1,
+                  "cff"},
+        TLineCase{"CountOutOfRange", "2147483648; <0; 0; 0>", 0, {}, 0, 0, 0, 0, "n"},
+        TLineCase{"NoSemicolonAtAll", "12345", 0, {}, 0, 0, 0, 0, "n"},
+        TLineCase{"CountPastTheLineLength",
+                  "12;<1;2;3>",
+                  1,
+                  {{1, 2, 3}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}},
+                  1,
+                  1,
+                  1,
+                  1,
+                  "c"},
+        TLineCase{"ColourCountedFromTheLastBracket", "3;<0;0;0>;<1;0;0>;<0;1;7>;0.2;0.4;0.6", 1,
+                  kTriangle, 0.2, 0.4, 0.6, 1, ""},
+        TLineCase{
+            "NoBracketColoursAfterTheFirstCharacter", "3;5;6;7", 1, {{}, {}, {}}, 5, 6, 7, 1, "c"},
+        TLineCase{"EmptyCountTextThenOneColour", ";6;7", 0, {}, 0, 0, 0, 0, "n"},
+        TLineCase{"DoubledSemicolonShiftsTheColours", "3;<0;0;0>;<1;0;0>;<0;1;7>;0.6;0.5;1.0;;", 1,
+                  kTriangle, 0, 0.6, 0.5, 1.0, "f"},
+        TLineCase{"ShortGroupRunsOnIntoTheNext",
+                  "3;<1;2>;<3;4;5>",
+                  1,
+                  {{1, 2, 0}, {3, 4, 5}, {}},
+                  1,
+                  1,
+                  1,
+                  1,
+                  "c"},
+        TLineCase{
+            "SemicolonAsTheLastCharacter", "3;<1;;", 1, {{1, 0, 0}, {}, {}}, 0, 0, 1, 1, "cff"},
+        TLineCase{"CountTwoStillReportsItsValues", "2;<0;x;0>;<1;0;0>;-", 0, {}, 0, 0, 0, 0, "cf"},
+        TLineCase{"Quadrilateral",
+                  "4;<0;0;0>;<1;0;0>;<1;1;0>;<0;1;0>;0.1;0.2;0.3",
+                  1,
+                  {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                  0.1,
+                  0.2,
+                  0.3,
+                  1,
+                  ""}),
     [](const testing::TestParamInfo<TLineCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(PolygonText, EveryProblemShowsTheNormalisedLine) {
@@ -248,7 +320,8 @@ TEST_F(PolygonText, ProblemsQuoteAtMostTwoHundredCharacters) {
 }
 
 TEST_F(PolygonText, CountAndColourProblemTexts) {
-  const std::string path = Path("drei; <0;0;0>; <1;0;0>; <0;1;0>; 1\n3;<0;0;0>;<1;0;0>;<0;1;0>;-;1\n");
+  const std::string path =
+      Path("drei; <0;0;0>; <1;0;0>; <0;1;0>; 1\n3;<0;0;0>;<1;0;0>;<0;1;0>;-;1\n");
   const TPolygonTextFileData data = DecodePolygonText(path);
   ASSERT_EQ(data.Problems.size(), 2u);
   EXPECT_EQ(data.Problems[0], CountError(path, ";<0;0;0>;<1;0;0>;<0;1;0>;1"));
@@ -261,9 +334,9 @@ TEST_F(PolygonText, CountAndColourProblemTexts) {
 }
 
 TEST_F(PolygonText, SkipsEmptyLinesAndHeadingsWithEveryLineEnd) {
-  const TPolygonTextFileData data =
-      Decode("Polygonliste\r\n\r\n   \t\n3;<0;0;0>;<1;0;0>;<0;1;7>\r3;<0;0;0>;<2;0;0>;<0;2;0>;0.5\n\n"
-             "3;<0;0;0>;<3;0;0>;<0;3;0>");
+  const TPolygonTextFileData data = Decode(
+      "Polygonliste\r\n\r\n   \t\n3;<0;0;0>;<1;0;0>;<0;1;7>\r3;<0;0;0>;<2;0;0>;<0;2;0>;0.5\n\n"
+      "3;<0;0;0>;<3;0;0>;<0;3;0>");
   EXPECT_TRUE(data.Problems.empty());
   ASSERT_EQ(data.Polygons.size(), 3u);
   EXPECT_EQ(data.Polygons[0].Vertices[2].Z, 7.0);
@@ -314,8 +387,8 @@ TEST_F(PolygonText, MissingFileIsAReadError) {
 /// A file and how many problems it lists before its read ends.
 struct TCapCase {
   const char* Name;
-  int Lines;             // lines of "1", each a count problem
-  bool ReadError;        // more problems than are listed
+  int Lines;       // lines of "1", each a count problem
+  bool ReadError;  // more problems than are listed
 };
 
 void PrintTo(const TCapCase& c, std::ostream* os) { *os << c.Name; }
@@ -335,12 +408,14 @@ TEST_P(PolygonTextProblemCap, ListsAtMostTheCapThenEndsInTheReadError) {
   EXPECT_EQ(data.Polygons.size(), c.ReadError ? 0u : 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, PolygonTextProblemCap, testing::Values(
-    TCapCase{"NineteenProblems", 19, false},
-    TCapCase{"TwentyProblems", 20, false},
-    TCapCase{"TwentyOneProblems", 21, true},
-    TCapCase{"AMillionProblems", 1000000, true}),
-    [](const testing::TestParamInfo<TCapCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Lines, PolygonTextProblemCap,
+                         testing::Values(TCapCase{"NineteenProblems", 19, false},
+                                         TCapCase{"TwentyProblems", 20, false},
+                                         TCapCase{"TwentyOneProblems", 21, true},
+                                         TCapCase{"AMillionProblems", 1000000, true}),
+                         [](const testing::TestParamInfo<TCapCase>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 TEST_F(PolygonText, ProblemsPastTheCapAlsoCountInsideOneLine) {
   // Each line gives a coordinate and two colour problems: the seventh line's
@@ -416,9 +491,8 @@ TEST_F(PolygonText, SecondPassFindingFewerLinesKeepsWhatItFilled) {
   EXPECT_EQ(data.Polygons[0].Vertices[1].X, 5.0);
 
   // More lines in the second pass: those the first pass counted are read.
-  const TPolygonTextFileData more = DecodePolygonText(after, [&](int pass) {
-    return TReadFile(pass == 1 ? after : before);
-  });
+  const TPolygonTextFileData more =
+      DecodePolygonText(after, [&](int pass) { return TReadFile(pass == 1 ? after : before); });
   EXPECT_FALSE(more.ReadError);
   ASSERT_EQ(more.Polygons.size(), 1u);
   EXPECT_EQ(more.Polygons[0].Vertices[1].X, 1.0);

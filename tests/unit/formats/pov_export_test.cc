@@ -65,21 +65,23 @@ TEST_F(PovExportTest, ZoomZeroPutsTheCameraAtMinusZero) {
   for (int i = 0; i < 3; ++i) scene_.Zoom += 50;  // three zoom steps of +50 from -150
   const auto lines = Lines(Export());
   ASSERT_GE(lines.size(), 5u);
-  EXPECT_EQ(lines[2], "camera {location <0,0,-0.0000000000000000> direction <0,0,-1> look_at <0,0,-1>}");
+  EXPECT_EQ(lines[2],
+            "camera {location <0,0,-0.0000000000000000> direction <0,0,-1> look_at <0,0,-1>}");
   EXPECT_EQ(lines[4], "light_source {<0,0,1.0000000000000000> rgb <1.0, 1.0, 1.0>*2}");
 }
 
 TEST_F(PovExportTest, BackgroundComesFromBackgroundColor) {
   scene_.Background = {0.0, 12.34, -2.5};
   const auto lines = Lines(Export());
-  EXPECT_EQ(lines[6], "background {rgb <0.0000000000000000,12.3400000000000000,-2.5000000000000000>}");
+  EXPECT_EQ(lines[6],
+            "background {rgb <0.0000000000000000,12.3400000000000000,-2.5000000000000000>}");
 }
 
 TEST_F(PovExportTest, EveryPolygonInListOrderWithTextureAndUnionEntry) {
   const TVertexList tri = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   polygons_ = {Polygon({{5, 6, 7}, {8, 9, 10}, {11, 12, 13}, {14, 15, 16}}, 0.1, 0.2, 0.3, 1),
-              Polygon(tri, 0.6, 0.5, 1.0, 1), Polygon(tri, 0.6, 0.5, 1.0, 0.5),
-              Polygon(tri, 0.6, 0.5, 1.0, 1)};
+               Polygon(tri, 0.6, 0.5, 1.0, 1), Polygon(tri, 0.6, 0.5, 1.0, 0.5),
+               Polygon(tri, 0.6, 0.5, 1.0, 1)};
   scene_.Opacity = 0.9;
   const auto lines = Lines(Export());
   // 8 head lines, 5 per texture, 3 union lines, 5 per polygon, 3 closing lines.
@@ -87,15 +89,13 @@ TEST_F(PovExportTest, EveryPolygonInListOrderWithTextureAndUnionEntry) {
 
   EXPECT_EQ(lines[8], "#declare Texture_Polygon0 =");
   EXPECT_EQ(lines[9], "texture {");
-  EXPECT_EQ(lines[10],
-            "  pigment {color rgbt <0.1000000000000000,0.2000000000000000,"
-            "0.3000000000000000,0.1000000000000000>}");
+  EXPECT_EQ(lines[10], "  pigment {color rgbt <0.1000000000000000,0.2000000000000000,"
+                       "0.3000000000000000,0.1000000000000000>}");
   EXPECT_EQ(lines[11], "}");
   EXPECT_EQ(lines[12], "");
   // Opacity 0.9 times alpha 0.5: t = 0.55.
-  EXPECT_EQ(lines[8 + 5 * 2 + 2],
-            "  pigment {color rgbt <0.6000000000000000,0.5000000000000000,"
-            "1.0000000000000000,0.5500000000000000>}");
+  EXPECT_EQ(lines[8 + 5 * 2 + 2], "  pigment {color rgbt <0.6000000000000000,0.5000000000000000,"
+                                  "1.0000000000000000,0.5500000000000000>}");
   EXPECT_EQ(lines[8 + 5 * 3], "#declare Texture_Polygon3 =");
 
   const std::size_t u = 8 + 5 * 4;
@@ -103,19 +103,17 @@ TEST_F(PovExportTest, EveryPolygonInListOrderWithTextureAndUnionEntry) {
   EXPECT_EQ(lines[u + 1], "union {");
   EXPECT_EQ(lines[u + 2], "");
   EXPECT_EQ(lines[u + 3], "  polygon {");
-  EXPECT_EQ(lines[u + 4],
-            "    4, <5.0000000000000000, 6.0000000000000000, 7.0000000000000000>, "
-            "<8.0000000000000000, 9.0000000000000000, 10.0000000000000000>, "
-            "<11.0000000000000000, 12.0000000000000000, 13.0000000000000000>, "
-            "<14.0000000000000000, 15.0000000000000000, 16.0000000000000000>");
+  EXPECT_EQ(lines[u + 4], "    4, <5.0000000000000000, 6.0000000000000000, 7.0000000000000000>, "
+                          "<8.0000000000000000, 9.0000000000000000, 10.0000000000000000>, "
+                          "<11.0000000000000000, 12.0000000000000000, 13.0000000000000000>, "
+                          "<14.0000000000000000, 15.0000000000000000, 16.0000000000000000>");
   EXPECT_EQ(lines[u + 5], "    texture {Texture_Polygon0}");
   EXPECT_EQ(lines[u + 6], "  }");
   EXPECT_EQ(lines[u + 7], "");
   const std::size_t p3 = u + 3 + 5 * 3;
-  EXPECT_EQ(lines[p3 + 1],
-            "    3, <1.0000000000000000, 0.0000000000000000, 0.0000000000000000>, "
-            "<0.0000000000000000, 1.0000000000000000, 0.0000000000000000>, "
-            "<0.0000000000000000, 0.0000000000000000, 1.0000000000000000>");
+  EXPECT_EQ(lines[p3 + 1], "    3, <1.0000000000000000, 0.0000000000000000, 0.0000000000000000>, "
+                           "<0.0000000000000000, 1.0000000000000000, 0.0000000000000000>, "
+                           "<0.0000000000000000, 0.0000000000000000, 1.0000000000000000>");
   EXPECT_EQ(lines[p3 + 2], "    texture {Texture_Polygon3}");
   EXPECT_EQ(lines[lines.size() - 3], "}");
   EXPECT_EQ(lines[lines.size() - 2], "");
@@ -133,7 +131,8 @@ TEST_F(PovExportTest, StartUpColourAtFullAndReducedOpacity) {
     scene_.Opacity = c.opacity;
     EXPECT_EQ(Lines(Export())[10],
               std::string("  pigment {color rgbt <0.6000000000000000,0.5000000000000000,"
-                          "1.0000000000000000,") + c.t + ">}")
+                          "1.0000000000000000,") +
+                  c.t + ">}")
         << c.opacity;
   }
 }
@@ -168,7 +167,8 @@ TEST_F(PovExportTest, SceneComesFromWhatIsHandedIn) {
   EXPECT_TRUE(WritePOVScene(out.Get(), TPOVScene{-150, TColor{0.1, 0.2, 0.3}, 0.5}, polygons));
   const std::string text = out.Text();
   EXPECT_NE(text.find("camera {location <0,0,150.0000000000000000>"), std::string::npos);
-  EXPECT_NE(text.find("background {rgb <0.1000000000000000,0.2000000000000000,0.3000000000000000>}"),
+  EXPECT_NE(text.find(
+                "background {rgb <0.1000000000000000,0.2000000000000000,0.3000000000000000>}"),
             std::string::npos);
   EXPECT_NE(text.find("pigment {color rgbt <0.5000000000000000,0.2500000000000000,"
                       "1.0000000000000000,0.7500000000000000>}"),

@@ -95,18 +95,17 @@ protected:
 };
 
 TEST_F(SvgExportTest, EmptyTreeGivesTheNineLines) {
-  EXPECT_EQ(Document(),
-            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-            "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\"  "
-            "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n"
-            "<svg xmlns=\"http://www.w3.org/2000/svg\"\n"
-            "     xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-            "xmlns:ev=\"http://www.w3.org/2001/xml-events\"\n"
-            "     version=\"1.1\" baseProfile=\"full\"\n"
-            "     width=\"900\" height=\"650\" >\n"
-            "\n"
-            "\n"
-            "</svg>\n");
+  EXPECT_EQ(Document(), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                        "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\"  "
+                        "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n"
+                        "<svg xmlns=\"http://www.w3.org/2000/svg\"\n"
+                        "     xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                        "xmlns:ev=\"http://www.w3.org/2001/xml-events\"\n"
+                        "     version=\"1.1\" baseProfile=\"full\"\n"
+                        "     width=\"900\" height=\"650\" >\n"
+                        "\n"
+                        "\n"
+                        "</svg>\n");
 }
 
 TEST_F(SvgExportTest, ExampleTriangleAtStartUpView) {
@@ -128,7 +127,8 @@ TEST_F(SvgExportTest, OpacityScalesAlphaOnly) {
     page_.Opacity = opacity;
     EXPECT_EQ(Elements()[0],
               "<polygon points=\"562.08849 325.00000 450.00000 212.91151 450.00000 325.00000\" "
-              "fill=\"rgb(125,104,208)\" fill-opacity=\"" + text + "\" />");
+              "fill=\"rgb(125,104,208)\" fill-opacity=\"" +
+                  text + "\" />");
   }
   polygons_[0].Alpha = 1;
   page_.Opacity = 0.7;
@@ -143,14 +143,13 @@ TEST_F(SvgExportTest, ShadeAndColourRounding) {
     const char* fill;
   };
   const Case cases[] = {
-      {{0, 0, 5}, 0.6, 0.5, 1.0, "rgb(153,128,255)"},    // facing; 127.5 gives 128
-      {{0, 0, -5}, 0.6, 0.5, 1.0, "rgb(153,128,255)"},   // facing away: |N.Z|
-      {{1, 2, 0}, 0.6, 0.5, 1.0, "rgb(0,0,0)"},          // edge-on
-      {{0, 0, 0}, 0.6, 0.5, 1.0, "rgb(0,0,0)"},          // zero normal: shade 0
-      {{0, 0, 1}, 2.0, 1.5, 2.5, "rgb(510,382,638)"},  // above 1; halves to even
+      {{0, 0, 5}, 0.6, 0.5, 1.0, "rgb(153,128,255)"},   // facing; 127.5 gives 128
+      {{0, 0, -5}, 0.6, 0.5, 1.0, "rgb(153,128,255)"},  // facing away: |N.Z|
+      {{1, 2, 0}, 0.6, 0.5, 1.0, "rgb(0,0,0)"},         // edge-on
+      {{0, 0, 0}, 0.6, 0.5, 1.0, "rgb(0,0,0)"},         // zero normal: shade 0
+      {{0, 0, 1}, 2.0, 1.5, 2.5, "rgb(510,382,638)"},   // above 1; halves to even
       // 2^62: an integer past 64 bits in plain decimal; negatives; -0 is 0
-      {{0, 0, 1}, 4611686018427387904.0, -0.6, -0.001,
-       "rgb(1175979934698983915520,-153,0)"},
+      {{0, 0, 1}, 4611686018427387904.0, -0.6, -0.001, "rgb(1175979934698983915520,-153,0)"},
   };
   for (const Case& c : cases) {
     polygons_ = {Polygon(tri, c.normal, c.r, c.g, c.b)};
@@ -173,8 +172,7 @@ TEST_F(SvgExportTest, ElementsFollowTheTreeFarToNear) {
   tree_->Front->Back = Leaf(3);
   const auto elements = Elements();
   ASSERT_EQ(elements.size(), 5u);
-  const char* fills[] = {"rgb(0,0,0)", "rgb(32,0,0)", "rgb(64,0,0)", "rgb(96,0,0)",
-                         "rgb(128,0,0)"};
+  const char* fills[] = {"rgb(0,0,0)", "rgb(32,0,0)", "rgb(64,0,0)", "rgb(96,0,0)", "rgb(128,0,0)"};
   for (int i = 0; i < 5; ++i)
     EXPECT_NE(elements[i].find(fills[i]), std::string::npos) << i << ": " << elements[i];
 }
@@ -194,8 +192,8 @@ TEST_F(SvgExportTest, DeepTreeDoesNotExhaustTheStack) {
 TEST_F(SvgExportTest, UnprojectableVertexLeavesOutItsPolygon) {
   // With Zoom -150 a vertex at z = 150 has eye depth 0.
   polygons_ = {ExampleTriangle(),
-              Polygon({{20, 0, 10}, {0, 20, 150}, {0, 0, 20}}, {0, 0, 1}, 1, 1, 1),
-              ExampleTriangle()};
+               Polygon({{20, 0, 10}, {0, 20, 150}, {0, 0, 20}}, {0, 0, 1}, 1, 1, 1),
+               ExampleTriangle()};
   ShowAllInListOrder();
   const auto elements = Elements();
   ASSERT_EQ(elements.size(), 2u);

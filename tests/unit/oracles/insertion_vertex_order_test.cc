@@ -30,7 +30,8 @@ TEST(InsertionVertexOrderTest, OrdersTheCasesOfItsTable) {
       {"collinear points keep their order",
        {P(0, 0, 0), P(2, 2, 2), P(1, 1, 1), P(3, 3, 3)},
        {"(0, 0, 0)", "(2, 2, 2)", "(1, 1, 1)", "(3, 3, 3)"}},
-      {"the worked-example square", {P(0, -40, -40), P(0, 0, -40), P(0, -40, 0), P(0, 0, 0)},
+      {"the worked-example square",
+       {P(0, -40, -40), P(0, 0, -40), P(0, -40, 0), P(0, 0, 0)},
        {"(0, -40, -40)", "(0, 0, -40)", "(0, 0, 0)", "(0, -40, 0)"}},
   };
   for (const Case& c : cases) {

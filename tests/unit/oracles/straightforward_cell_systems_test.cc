@@ -61,8 +61,8 @@ TEST(StraightforwardCellSystemsTest, CollinearTermsDropTheLaterProportionalRow) 
 }
 
 TEST(StraightforwardCellSystemsTest, RemoveRedundantRowsKeepsNegativesAndFirstOfEachRay) {
-  TBVectorList rows = {Term(0, 0, 0, 1),  Term(2, 0, 0, -4), Term(0, 0, 0, 0), Term(-1, 0, 0, 2),
-                       Term(0, 0, 0, 7),  Term(1, 0, 0, -2), Term(0, 3, 0, 0), Term(0, 0.5, 0, 0)};
+  TBVectorList rows = {Term(0, 0, 0, 1), Term(2, 0, 0, -4), Term(0, 0, 0, 0), Term(-1, 0, 0, 2),
+                       Term(0, 0, 0, 7), Term(1, 0, 0, -2), Term(0, 3, 0, 0), Term(0, 0.5, 0, 0)};
   RemoveRedundantRows(rows);
   EXPECT_EQ(Texts(rows),
             (Strings{"(0, 0, 0, 1)", "(2, 0, 0, -4)", "(-1, 0, 0, 2)", "(0, 3, 0, 0)"}));

@@ -12,8 +12,8 @@ namespace {
 TEST(WorkerThread, StackSizeIsRaisedToTheFloorAndWholePages) {
   const long page = sysconf(_SC_PAGESIZE);
   const std::size_t minimum = static_cast<std::size_t>(sysconf(_SC_THREAD_STACK_MIN));
-  for (std::size_t requested : {std::size_t{0}, std::size_t{32768}, std::size_t{1} << 20,
-                                (std::size_t{1} << 20) + 1}) {
+  for (std::size_t requested :
+       {std::size_t{0}, std::size_t{32768}, std::size_t{1} << 20, (std::size_t{1} << 20) + 1}) {
     const std::size_t size = EffectiveStackSize(requested);
     EXPECT_GE(size, requested) << requested;
     EXPECT_GE(size, minimum + 65536) << "room for the static TLS above the minimum";

@@ -77,12 +77,14 @@ TEST(CellPolygonsTest, OrderingCases) {
       {"square whose first cross product is zero",
        {P(0, 0, 0), P(1, 1, 0), P(1, 0, 0), P(0, 1, 0)},
        {"(0, 0, 0)", "(1, 0, 0)", "(1, 1, 0)", "(0, 1, 0)"}},
-      {"triangle kept", {P(0, 0, 0), P(1, 0, 0), P(0, 1, 0)},
+      {"triangle kept",
+       {P(0, 0, 0), P(1, 0, 0), P(0, 1, 0)},
        {"(0, 0, 0)", "(1, 0, 0)", "(0, 1, 0)"}},
       {"collinear points keep their order",
        {P(0, 0, 0), P(2, 2, 2), P(1, 1, 1), P(3, 3, 3)},
        {"(0, 0, 0)", "(2, 2, 2)", "(1, 1, 1)", "(3, 3, 3)"}},
-      {"the worked-example square", {P(0, -40, -40), P(0, 0, -40), P(0, -40, 0), P(0, 0, 0)},
+      {"the worked-example square",
+       {P(0, -40, -40), P(0, 0, -40), P(0, -40, 0), P(0, 0, 0)},
        {"(0, -40, -40)", "(0, 0, -40)", "(0, 0, 0)", "(0, -40, 0)"}},
   };
   for (const Case& c : cases) {
@@ -107,8 +109,8 @@ TEST(CellPolygonsTest, TrianglesComeBackUnchangedInEveryOrder) {
 
 TEST(CellPolygonsTest, EveryInputOrderOfAHexagonGivesTheSameCycle) {
   // A hexagon in the plane x + y + z = 0 with rational corners.
-  const TBVertexList hexagon = {P(1, -1, 0),  P(1, 0, -1),    P(0, 1, -1),
-                                P(-1, 1, 0),  P(-1, 0, 1),    P(0, -1, 1)};
+  const TBVertexList hexagon = {P(1, -1, 0), P(1, 0, -1), P(0, 1, -1),
+                                P(-1, 1, 0), P(-1, 0, 1), P(0, -1, 1)};
   std::vector<int> order = {0, 1, 2, 3, 4, 5};
   const TBVertex n = P(1, 1, 1);
   int permutations = 0;

@@ -14,11 +14,11 @@ using cells_test::Texts;
 using Strings = std::vector<std::string>;
 
 TEST(CellSystemsTest, DuplicatesGoAndTheFirstOccurrenceStays) {
-  TBVectorList terms = {Term(0, 0, 0, 0), Term(0, 0, 0, 0), Term(1, 0, 0, 0),
+  TBVectorList terms = {Term(0, 0, 0, 0),   Term(0, 0, 0, 0), Term(1, 0, 0, 0),
                         Term(0.5, 0, 0, 0), Term(1, 0, 0, 0), Term(1, 0, 0, 0.00001)};
   RemoveDuplicateTerms(terms);
-  EXPECT_EQ(Texts(terms), (Strings{"(0, 0, 0, 0)", "(1, 0, 0, 0)", "(1/2, 0, 0, 0)",
-                                   "(1, 0, 0, 1/100000)"}));
+  EXPECT_EQ(Texts(terms),
+            (Strings{"(0, 0, 0, 0)", "(1, 0, 0, 0)", "(1/2, 0, 0, 0)", "(1, 0, 0, 1/100000)"}));
   TBVectorList none;
   RemoveDuplicateTerms(none);
   EXPECT_TRUE(none.empty());

@@ -38,11 +38,11 @@ TEST(CellToPolygon, NormalSideColourAndConversion) {
 
 TEST(CellToPolygon, NormalIsFormedInExtendedPrecision) {
   // With double arithmetic the x component would end in ...a9p+6.
-  TPolygon p = CellToPolygon(
-      {Point(0x1.b226aa8eb4634p+2, 0x1.7f675b1156f8cp+3, -0x1.467921e338019p+3),
-       Point(0x1.4e6ec17ebaf1p+3, -0x1.321d6fc424cf3p+3, -0x1.7ba763ce4d473p+3),
-       Point(0x1.1bc0c1fc8f323p+3, 0x1.55f08b5f8bc87p+3, -0x1.9e7349eb4d323p+2)},
-      TColor{});
+  TPolygon p =
+      CellToPolygon({Point(0x1.b226aa8eb4634p+2, 0x1.7f675b1156f8cp+3, -0x1.467921e338019p+3),
+                     Point(0x1.4e6ec17ebaf1p+3, -0x1.321d6fc424cf3p+3, -0x1.7ba763ce4d473p+3),
+                     Point(0x1.1bc0c1fc8f323p+3, 0x1.55f08b5f8bc87p+3, -0x1.9e7349eb4d323p+2)},
+                    TColor{});
   EXPECT_EQ(p.Normal.X, -0x1.49ccd179b82a8p+6);
 }
 

@@ -151,7 +151,7 @@ TEST(DoubleDescriptionTest, EngineEqualsStraightforwardOnRandomSystems) {
     TBVectorList terms;
     for (int t = 0; t < n; ++t) {
       double a = exponent(rng), b = exponent(rng), c = exponent(rng), d = constant(rng);
-      if (kind == 2) d += constant(rng) / 7.0;             // five decimals
+      if (kind == 2) d += constant(rng) / 7.0;                          // five decimals
       if (kind == 3) a *= 4321.98765, b *= 777.77777, d *= 1234.56789;  // GMP fallback
       terms.push_back(Term(a, b, c, d));
     }
@@ -205,8 +205,8 @@ TEST(DoubleDescriptionTest, GeneratorsFromRowsOnlyBelowTheirRowBound) {
     int fromRowsCount = 0;
     for (const TBVectorList& s : systems) {
       bool fromRows = false;
-      const Strings viaRows = Texts(
-          EngineGenerators(s, 20, 30, 40, engine_test::TFirstEngine::kFromRows, &fromRows));
+      const Strings viaRows =
+          Texts(EngineGenerators(s, 20, 30, 40, engine_test::TFirstEngine::kFromRows, &fromRows));
       EXPECT_EQ(viaRows, Texts(Straightforward(s, 20, 30, 40)));
       fromRowsCount += fromRows ? 1 : 0;
     }

@@ -41,8 +41,8 @@ std::string Describe(const TBVectorList& terms) {
 std::string Describe(const std::vector<TTermNums>& terms) {
   std::string s;
   for (const TTermNums& t : terms) {
-    s += "(" + std::to_string(t.X) + "/1, " + std::to_string(t.Y) + "/1, " +
-         std::to_string(t.Z) + "/1, " + std::to_string(t.W) + "/1) ";
+    s += "(" + std::to_string(t.X) + "/1, " + std::to_string(t.Y) + "/1, " + std::to_string(t.Z) +
+         "/1, " + std::to_string(t.W) + "/1) ";
   }
   return s;
 }
@@ -128,7 +128,7 @@ TEST(PolynomialParser, NormalisedForms) {
       {"max{0,x,y,z}", "0;x;y;z;"},
       {"max(0,x)", "x0;x;"},
       {"a{b{X, Y;Z}", "x;y;z;"},  // only through the first brace
-      {"{;;", ";"},                // one leading ";" goes, the rest stays
+      {"{;;", ";"},               // one leading ";" goes, the rest stays
       {"\t{ \xE2\x88\x92 }", ""},
       {"", ""},
   };
@@ -153,13 +153,27 @@ TEST(PolynomialParser, StartIndexAndSizing) {
 TEST(PolynomialNumberReader, WholeTextOrZero) {
   const std::string longDigits(255, '1');
   const std::pair<std::string, double> cases[] = {
-      {"5", 5},          {"-2.5", -2.5},   {"+.5", 0.5},     {"5.", 5},
-      {"007", 7},        {"-0", 0},        {"", 0},          {"+", 0},
-      {"-", 0},          {".", 0},         {"+.", 0},        {"--3", 0},
-      {"+-3", 0},        {"1.2.3", 0},     {"1x", 0},        {"3;", 0},
-      {"1 ", 0},         {"12x", 0},
+      {"5", 5},
+      {"-2.5", -2.5},
+      {"+.5", 0.5},
+      {"5.", 5},
+      {"007", 7},
+      {"-0", 0},
+      {"", 0},
+      {"+", 0},
+      {"-", 0},
+      {".", 0},
+      {"+.", 0},
+      {"--3", 0},
+      {"+-3", 0},
+      {"1.2.3", 0},
+      {"1x", 0},
+      {"3;", 0},
+      {"1 ", 0},
+      {"12x", 0},
       // Exactly the limit is read; one more character is too long.
-      {"0." + std::string(253, '0'), 0}, {std::string(254, '0') + "7", 7},
+      {"0." + std::string(253, '0'), 0},
+      {std::string(254, '0') + "7", 7},
       {std::string(255, '0') + "7", 0},
   };
   for (const auto& [text, value] : cases) {

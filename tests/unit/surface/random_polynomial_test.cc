@@ -20,7 +20,8 @@ double DrawFor(int v) {
 
 /// A generator that hands out the values for Constants in order.
 std::function<double()> Feed(const std::vector<int>& constants, int* draws) {
-  return [constants, draws]() { return DrawFor(constants.at(static_cast<std::size_t>((*draws)++))); };
+  return
+      [constants, draws]() { return DrawFor(constants.at(static_cast<std::size_t>((*draws)++))); };
 }
 
 /// True when T is exactly the integer term (X, Y, Z, W).
@@ -32,11 +33,12 @@ TEST(RandomPolynomial, Degree2Example) {
   const std::vector<int> constants = {3, -7, 0, 12, -1, 5, 0, -19, 8, 2};
   int draws = 0;
   TBVectorList terms;
-  const std::string text = MakeRandomPolynomial(RandomDegree2TermCount, Feed(constants, &draws), terms);
+  const std::string text =
+      MakeRandomPolynomial(RandomDegree2TermCount, Feed(constants, &draws), terms);
   EXPECT_EQ(text, "max{ 3; -7+x; 0+y; 12+z; -1+x+y; 5+y+z; 0+x+z; -19+2x; 8+2y; 2+2z }");
   EXPECT_EQ(draws, 10);
-  const int expected[10][4] = {{0, 0, 0, 3},  {1, 0, 0, -7}, {0, 1, 0, 0},   {0, 0, 1, 12},
-                               {1, 1, 0, -1}, {0, 1, 1, 5},  {1, 0, 1, 0},   {2, 0, 0, -19},
+  const int expected[10][4] = {{0, 0, 0, 3},  {1, 0, 0, -7}, {0, 1, 0, 0}, {0, 0, 1, 12},
+                               {1, 1, 0, -1}, {0, 1, 1, 5},  {1, 0, 1, 0}, {2, 0, 0, -19},
                                {0, 2, 0, 8},  {0, 0, 2, 2}};
   ASSERT_EQ(terms.size(), 10u);
   for (int k = 0; k < 10; ++k) {
@@ -46,14 +48,14 @@ TEST(RandomPolynomial, Degree2Example) {
 }
 
 TEST(RandomPolynomial, Degree3ExampleParsesBackToItsTerms) {
-  const std::vector<int> constants = {-4, 11, 0, 7, -15, 2, 19, -1, 0, 6,
-                                      -8, 13, 4, -12, 9, -3, 0, 17, -11, 1};
+  const std::vector<int> constants = {-4, 11, 0, 7,   -15, 2,  19, -1, 0,   6,
+                                      -8, 13, 4, -12, 9,   -3, 0,  17, -11, 1};
   int draws = 0;
   TBVectorList terms;
-  const std::string text = MakeRandomPolynomial(RandomDegree3TermCount, Feed(constants, &draws), terms);
-  EXPECT_EQ(text,
-            "max{ -4; 11+x; 0+y; 7+z; -15+x+y; 2+y+z; 19+x+z; -1+2x; 0+2y; 6+2z; -8+x+y+z; "
-            "13+2x+y; 4+x+2y; -12+2y+z; 9+y+2z; -3+2x+z; 0+x+2z; 17+3x; -11+3y; 1+3z }");
+  const std::string text =
+      MakeRandomPolynomial(RandomDegree3TermCount, Feed(constants, &draws), terms);
+  EXPECT_EQ(text, "max{ -4; 11+x; 0+y; 7+z; -15+x+y; 2+y+z; 19+x+z; -1+2x; 0+2y; 6+2z; -8+x+y+z; "
+                  "13+2x+y; 4+x+2y; -12+2y+z; 9+y+2z; -3+2x+z; 0+x+2z; 17+3x; -11+3y; 1+3z }");
   EXPECT_EQ(draws, 20);
   ASSERT_EQ(terms.size(), 20u);
   EXPECT_TRUE(SameTerm(terms[10], 1, 1, 1, -8));
@@ -72,19 +74,19 @@ TEST(RandomPolynomial, Degree3ExampleParsesBackToItsTerms) {
 
 TEST(RandomPolynomial, ConstantsAtTheEdges) {
   const std::pair<double, int> cases[] = {
-      {0.0, -20},                 // the only value that gives -20
-      {0x1p-32, -19},             // everything else above 0 stays above -20
-      {0.5 - 0x1p-32, 0},         // a negative product just above -1
-      {0.5, 0},
-      {21.0 / 40 - 0x1p-32, 0},   // just below 1
-      {1 - 0x1p-32, 19},          // 20 never occurs
+      {0.0, -20},                                    // the only value that gives -20
+      {0x1p-32, -19},                                // everything else above 0 stays above -20
+      {0.5 - 0x1p-32, 0},                            // a negative product just above -1
+      {0.5, 0},           {21.0 / 40 - 0x1p-32, 0},  // just below 1
+      {1 - 0x1p-32, 19},                             // 20 never occurs
       {1 - 0x1p-53, 19},
   };
   for (const auto& [r, v] : cases) EXPECT_EQ(RandomTermConstant(r), v) << r;
 
   // A constant truncated from just below zero is written "0", not "-0".
   TBVectorList terms;
-  const std::string text = MakeRandomPolynomial(RandomDegree2TermCount, [] { return 0.5 - 0x1p-32; }, terms);
+  const std::string text = MakeRandomPolynomial(
+      RandomDegree2TermCount, [] { return 0.5 - 0x1p-32; }, terms);
   EXPECT_EQ(text, "max{ 0; 0+x; 0+y; 0+z; 0+x+y; 0+y+z; 0+x+z; 0+2x; 0+2y; 0+2z }");
 }
 

@@ -200,8 +200,7 @@ namespace {
 
 /// Empty when the program's cells of Terms equal the previous build's (the
 /// frozen region-test pipeline) point for point.
-std::string DifferenceFromPrevious(const TBVectorList& terms, int32_t mx, int32_t my,
-                                   int32_t mz) {
+std::string DifferenceFromPrevious(const TBVectorList& terms, int32_t mx, int32_t my, int32_t mz) {
   return Difference(ComputeExactCells(terms, mx, my, mz),
                     previous::ComputeExactCells(terms, mx, my, mz));
 }

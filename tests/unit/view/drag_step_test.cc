@@ -17,33 +17,48 @@
 void PrintTo(const TWindowEvent& event, std::ostream* os) {
   using K = TWindowEvent::TKind;
   switch (event.Kind) {
-    case K::ButtonDown: *os << "ButtonDown(" << event.X << "," << event.Y << ")"; break;
-    case K::ButtonUp: *os << "ButtonUp"; break;
-    case K::Motion: *os << "Motion(" << event.X << "," << event.Y << ")"; break;
-    case K::Expose: *os << "Expose"; break;
-    case K::Quit: *os << "Quit"; break;
-    case K::Ignored: *os << "Ignored"; break;
+    case K::ButtonDown:
+      *os << "ButtonDown(" << event.X << "," << event.Y << ")";
+      break;
+    case K::ButtonUp:
+      *os << "ButtonUp";
+      break;
+    case K::Motion:
+      *os << "Motion(" << event.X << "," << event.Y << ")";
+      break;
+    case K::Expose:
+      *os << "Expose";
+      break;
+    case K::Quit:
+      *os << "Quit";
+      break;
+    case K::Ignored:
+      *os << "Ignored";
+      break;
   }
 }
 
 namespace {
 
 class DragStepTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { ResetViewState(); }
   void TearDown() override { ResetViewState(); }
 };
 
 TEST(DragAngle, IntegerProductThenDoubleDivision) {
-  struct Case { int32_t delta, size; double expected; };
+  struct Case {
+    int32_t delta, size;
+    double expected;
+  };
   const Case cases[] = {
-      {900, 900, 180.0},            // whole width: half a turn
+      {900, 900, 180.0},  // whole width: half a turn
       {-900, 900, -180.0},
-      {1, 900, 180.0 / 900.0},      // 0.2 degrees, as the double quotient
+      {1, 900, 180.0 / 900.0},  // 0.2 degrees, as the double quotient
       {650, 650, 180.0},
       {7, 650, 1260.0 / 650.0},
       {0, 900, 0.0},
-      {65535, 1, 11796300.0},       // largest 16-bit distance: no overflow
+      {65535, 1, 11796300.0},  // largest 16-bit distance: no overflow
       {-65535, 640, -11796300.0 / 640.0},
   };
   for (const Case& c : cases) {
@@ -142,24 +157,24 @@ TEST_P(MotionMerge, EachRunOfMotionsBecomesItsLastMotion) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MotionMerge,
-    testing::Values(
-        TMergeCase{"Empty", {}, {}},
-        TMergeCase{"OneMotionStays", {Move(3, 4)}, {Move(3, 4)}},
-        TMergeCase{"RunGoesToItsLastPosition",
-                   {Down(1, 1), Move(2, 1), Move(5, 3), Move(9, 7), Up()},
-                   {Down(1, 1), Move(9, 7), Up()}},
-        TMergeCase{"ButtonEventsEndARun",
-                   {Move(1, 0), Move(2, 0), Down(2, 0), Move(3, 0), Move(4, 0), Up(),
-                    Move(5, 0), Move(6, 0)},
-                   {Move(2, 0), Down(2, 0), Move(4, 0), Up(), Move(6, 0)}},
-        TMergeCase{"ExposeAndQuitEndARunAndKeepTheirPlace",
-                   {Move(1, 1), Expose, Move(2, 2), Move(3, 3), Quit, Move(4, 4)},
-                   {Move(1, 1), Expose, Move(3, 3), Quit, Move(4, 4)}},
-        TMergeCase{"IgnoredEventsGoAndDoNotEndARun",
-                   {Key, Move(1, 1), Key, Move(8, 2), Key},
-                   {Move(8, 2)}},
-        TMergeCase{"PressWithoutMotionStays", {Down(4, 4), Up(), Down(7, 7)},
-                   {Down(4, 4), Up(), Down(7, 7)}}),
+    testing::Values(TMergeCase{"Empty", {}, {}},
+                    TMergeCase{"OneMotionStays", {Move(3, 4)}, {Move(3, 4)}},
+                    TMergeCase{"RunGoesToItsLastPosition",
+                               {Down(1, 1), Move(2, 1), Move(5, 3), Move(9, 7), Up()},
+                               {Down(1, 1), Move(9, 7), Up()}},
+                    TMergeCase{"ButtonEventsEndARun",
+                               {Move(1, 0), Move(2, 0), Down(2, 0), Move(3, 0), Move(4, 0), Up(),
+                                Move(5, 0), Move(6, 0)},
+                               {Move(2, 0), Down(2, 0), Move(4, 0), Up(), Move(6, 0)}},
+                    TMergeCase{"ExposeAndQuitEndARunAndKeepTheirPlace",
+                               {Move(1, 1), Expose, Move(2, 2), Move(3, 3), Quit, Move(4, 4)},
+                               {Move(1, 1), Expose, Move(3, 3), Quit, Move(4, 4)}},
+                    TMergeCase{"IgnoredEventsGoAndDoNotEndARun",
+                               {Key, Move(1, 1), Key, Move(8, 2), Key},
+                               {Move(8, 2)}},
+                    TMergeCase{"PressWithoutMotionStays",
+                               {Down(4, 4), Up(), Down(7, 7)},
+                               {Down(4, 4), Up(), Down(7, 7)}}),
     [](const testing::TestParamInfo<TMergeCase>& info) { return std::string(info.param.Name); });
 
 // -- the drag step on the scene ---------------------------------------------
@@ -178,7 +193,7 @@ TMatrix TestTurn(const TDragAngles& a) {
 }
 
 class RunDragStepTest : public DragStepTest {
- protected:
+protected:
   void SetUp() override {
     DragStepTest::SetUp();
     TPolygon p;

@@ -5,7 +5,10 @@
 namespace {
 
 TEST(GLVersionNumber, FirstTwoDigitsOfTheText) {
-  struct Case { const char* text; int expected; };
+  struct Case {
+    const char* text;
+    int expected;
+  };
   const Case cases[] = {
       {"1.2.1", 12},
       {"2.1.2 NVIDIA 390.48", 21},
@@ -16,8 +19,8 @@ TEST(GLVersionNumber, FirstTwoDigitsOfTheText) {
       {"", 0},
       {"OpenGL", 0},
       {"Version 2", 2},
-      {"v0.9", 9},        // a leading zero digit still counts as a digit
-      {"10.2", 10},       // only two digits are read
+      {"v0.9", 9},   // a leading zero digit still counts as a digit
+      {"10.2", 10},  // only two digits are read
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GLVersionNumber(c.text), c.expected) << '"' << c.text << '"';

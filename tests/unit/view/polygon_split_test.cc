@@ -116,7 +116,8 @@ TEST(IntersectEdgeWithLine, PicksTheLargestCoordinatePair) {
 
 TEST(SplitPolygon, CentreCut) {
   TPolygonList polygons = {Square()};
-  ASSERT_EQ(SplitPolygon(polygons, 0, Node({1, 0, 0}, {1, 0, 0}), TPlaneTolerance::RoundingAware), kSplitMade);
+  ASSERT_EQ(SplitPolygon(polygons, 0, Node({1, 0, 0}, {1, 0, 0}), TPlaneTolerance::RoundingAware),
+            kSplitMade);
   ASSERT_EQ(polygons.size(), 2u);
   ExpectVertices(polygons[0].Vertices, {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {0, 2, 0}});
   ExpectVertices(polygons[1].Vertices, {{1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 2, 0}});
@@ -133,7 +134,8 @@ TEST(SplitPolygon, CentreCut) {
 
 TEST(SplitPolygon, DiagonalCutThroughTwoVertices) {
   TPolygonList polygons = {Square()};
-  ASSERT_EQ(SplitPolygon(polygons, 0, Node({0, 0, 0}, {1, -1, 0}), TPlaneTolerance::RoundingAware), kSplitMade);
+  ASSERT_EQ(SplitPolygon(polygons, 0, Node({0, 0, 0}, {1, -1, 0}), TPlaneTolerance::RoundingAware),
+            kSplitMade);
   ASSERT_EQ(polygons.size(), 2u);
   ExpectVertices(polygons[1].Vertices, {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}});
   ExpectVertices(polygons[0].Vertices, {{0, 0, 0}, {2, 2, 0}, {0, 2, 0}});
@@ -142,7 +144,8 @@ TEST(SplitPolygon, DiagonalCutThroughTwoVertices) {
 TEST(SplitPolygon, CutThroughOneVertexAndAnEdge) {
   // Through V1 = (2, 0, 0) and the middle of the edge V2 -> V3.
   TPolygonList polygons = {Square()};
-  ASSERT_EQ(SplitPolygon(polygons, 0, Node({2, 0, 0}, {2, 1, 0}), TPlaneTolerance::RoundingAware), kSplitMade);
+  ASSERT_EQ(SplitPolygon(polygons, 0, Node({2, 0, 0}, {2, 1, 0}), TPlaneTolerance::RoundingAware),
+            kSplitMade);
   ExpectVertices(polygons[1].Vertices, {{2, 0, 0}, {2, 2, 0}, {1, 2, 0}});
   ExpectVertices(polygons[0].Vertices, {{0, 0, 0}, {2, 0, 0}, {1, 2, 0}, {0, 2, 0}});
 }
@@ -165,7 +168,8 @@ TEST(SplitPolygon, NoUsableCutLeavesEverythingAsItWas) {
   };
   for (const Case& c : cases) {
     TPolygonList polygons = {c.a};
-    EXPECT_EQ(SplitPolygon(polygons, 0, c.b, TPlaneTolerance::RoundingAware), kSplitNoCut) << c.name;
+    EXPECT_EQ(SplitPolygon(polygons, 0, c.b, TPlaneTolerance::RoundingAware), kSplitNoCut)
+        << c.name;
     ASSERT_EQ(polygons.size(), 1u) << c.name;
     ExpectVertices(polygons[0].Vertices, c.a.Vertices);
   }
@@ -176,7 +180,8 @@ TEST(SplitPolygon, RemainderTooSmall) {
   // edge at t = 0.9: the remainder would be V0 and one crossing.
   const TPolygon a = MakePolygon({{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}});
   TPolygonList polygons = {a};
-  EXPECT_EQ(SplitPolygon(polygons, 0, Node({1e-6, 0, 0}, {200, 1e-4, 0}), TPlaneTolerance::RoundingAware),
+  EXPECT_EQ(SplitPolygon(polygons, 0, Node({1e-6, 0, 0}, {200, 1e-4, 0}),
+                         TPlaneTolerance::RoundingAware),
             kSplitRemainderTooSmall);
   ASSERT_EQ(polygons.size(), 1u);
   ExpectVertices(polygons[0].Vertices, a.Vertices);
@@ -198,8 +203,8 @@ TEST(SplitPolygon, CutsAfterARotationByAnUnevenAngle) {
   // the cut must still be made.
   int withResidue = 0;
   for (double degrees : {0.2, 1.0, 17.3, 33.0, 45.0, 71.9, 123.4, 200.0, 311.7}) {
-    const TMatrix m = RotationMatrix(degrees, 0.26726124191242440, 0.53452248382484879,
-                                     0.80178372573727319);
+    const TMatrix m =
+        RotationMatrix(degrees, 0.26726124191242440, 0.53452248382484879, 0.80178372573727319);
     TPolygon node = MakePolygon({{1, 0, 0}, {1, 2, 0}, {1, 2, 2}, {1, 0, 2}});
     TPolygonList polygons = {node, Square()};
     TVertex rotation[3];
@@ -218,7 +223,8 @@ TEST(SplitPolygon, CutsAfterARotationByAnUnevenAngle) {
       if (TripleProduct(e, d, AddVertex(ScaleVertex(v[j], -1), p)) != 0) ++withResidue;
     }
 
-    ASSERT_EQ(SplitPolygon(polygons, 1, polygons[0], TPlaneTolerance::RoundingAware), kSplitMade) << degrees;
+    ASSERT_EQ(SplitPolygon(polygons, 1, polygons[0], TPlaneTolerance::RoundingAware), kSplitMade)
+        << degrees;
     ASSERT_EQ(polygons.size(), 3u);
     const TVertexList remainder = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {0, 2, 0}};
     const TVertexList piece = {{1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 2, 0}};
@@ -239,14 +245,15 @@ TEST(SplitPolygon, DiagonalCutAfterRotationAwayFromTheOrigin) {
   const TVertex o{10.5, -20.25, 30.125};
   for (double degrees : {0.2, 7.7, 33.0, 71.9, 123.4, 311.7}) {
     const TMatrix m = RotationMatrix(degrees, 0.48, 0.6, 0.64);
-    TPolygon square = MakePolygon({{o.X, o.Y, o.Z}, {o.X + 2, o.Y, o.Z}, {o.X + 2, o.Y + 2, o.Z},
-                                   {o.X, o.Y + 2, o.Z}});
+    TPolygon square = MakePolygon(
+        {{o.X, o.Y, o.Z}, {o.X + 2, o.Y, o.Z}, {o.X + 2, o.Y + 2, o.Z}, {o.X, o.Y + 2, o.Z}});
     TPolygon node = MakePolygon({{o.X, o.Y, o.Z}, {o.X, o.Y, o.Z + 1}, {o.X + 2, o.Y + 2, o.Z}});
     TPolygonList polygons = {node, square};
     TVertex rotation[3];
     RotateScene(m, polygons, rotation);
     const TVertexList turned = polygons[1].Vertices;
-    ASSERT_EQ(SplitPolygon(polygons, 1, polygons[0], TPlaneTolerance::RoundingAware), kSplitMade) << degrees;
+    ASSERT_EQ(SplitPolygon(polygons, 1, polygons[0], TPlaneTolerance::RoundingAware), kSplitMade)
+        << degrees;
     ASSERT_EQ(polygons.size(), 3u);
     ASSERT_EQ(polygons[2].Vertices.size(), 3u) << degrees;
     ASSERT_EQ(polygons[1].Vertices.size(), 3u) << degrees;

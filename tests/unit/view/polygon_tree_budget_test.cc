@@ -61,15 +61,16 @@ TPolygonList StackedSquaresAndTriangles(int squares, int triangles) {
   std::mt19937_64 rng(3);
   std::uniform_real_distribution<double> c(0, 10);
   for (int k = 0; k < triangles; ++k) {
-    list.push_back(
-        MakePolygon({{c(rng), c(rng), -1.0}, {c(rng), c(rng), -1.0}, {c(rng), c(rng), squares + 0.0}}));
+    list.push_back(MakePolygon(
+        {{c(rng), c(rng), -1.0}, {c(rng), c(rng), -1.0}, {c(rng), c(rng), squares + 0.0}}));
   }
   return list;
 }
 
 /// Count copies of one triangle.
 TPolygonList IdenticalTriangles(int count) {
-  return TPolygonList(static_cast<std::size_t>(count), MakePolygon({{-3, -2, 1}, {4, -1, 2}, {0, 5, -1}}));
+  return TPolygonList(static_cast<std::size_t>(count),
+                      MakePolygon({{-3, -2, 1}, {4, -1, 2}, {0, 5, -1}}));
 }
 
 /// Count parallel regular polygons of Corners vertices at z = 0, 1, ...
@@ -95,7 +96,8 @@ TPolygonList CrossingTriangles(int count) {
   std::uniform_real_distribution<double> c(-50, 50);
   TPolygonList list;
   for (int k = 0; k < count; ++k)
-    list.push_back(MakePolygon({{c(rng), c(rng), c(rng)}, {c(rng), c(rng), c(rng)}, {c(rng), c(rng), c(rng)}}));
+    list.push_back(MakePolygon(
+        {{c(rng), c(rng), c(rng)}, {c(rng), c(rng), c(rng)}, {c(rng), c(rng), c(rng)}}));
   return list;
 }
 
@@ -164,15 +166,15 @@ INSTANTIATE_TEST_SUITE_P(
                     300000, TPlaneTolerance::Fixed}),
     [](const ::testing::TestParamInfo<TOverBudget>& info) {
       std::string name;
-      for (char ch : info.param.Name) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      for (char ch : info.param.Name)
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
       return name;
     });
 
 TEST(PolygonTreeBudget, ABuildWithinTheBudgetIsTheFullTreeAndOneTestLessIsNot) {
   // A wall through stacked squares, cut at every level.
   TPolygonList original = StackedSquaresAndTriangles(200, 0);
-  original.push_back(
-      MakePolygon({{2, 5, -0.5}, {8, 5, -0.5}, {8, 5, 199.5}, {2, 5, 199.5}}));
+  original.push_back(MakePolygon({{2, 5, -0.5}, {8, 5, -0.5}, {8, 5, 199.5}, {2, 5, 199.5}}));
   TPolygonList full = original;
   TPolygonTree fullTree;
   const TTreeBuild unlimited = BuildPolygonTree(full, fullTree);
@@ -209,8 +211,8 @@ TEST(PolygonTreeBudget, BothPassesShareTheBudgetAndARoundingAwarePassThatRunsOut
 
   TPolygonList polygons = original;
   TPolygonTree root;
-  const TTreeBuild build = BuildPolygonTree(polygons, root, TPlaneTolerance::Fixed,
-                                            polygons.size(), unlimited.Work - 1);
+  const TTreeBuild build =
+      BuildPolygonTree(polygons, root, TPlaneTolerance::Fixed, polygons.size(), unlimited.Work - 1);
   EXPECT_EQ(build.Tolerance, TPlaneTolerance::RoundingAware);
   EXPECT_TRUE(build.DepthOrdered);
   EXPECT_LE(build.Work, unlimited.Work - 1);
@@ -219,13 +221,9 @@ TEST(PolygonTreeBudget, BothPassesShareTheBudgetAndARoundingAwarePassThatRunsOut
 }
 
 class PolygonTreeMemoryTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetViewState();
-  }
-  void TearDown() override {
-    ResetViewState();
-  }
+protected:
+  void SetUp() override { ResetViewState(); }
+  void TearDown() override { ResetViewState(); }
 };
 
 /// More stacked squares than the real budget can chain.

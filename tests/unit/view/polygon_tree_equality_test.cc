@@ -60,8 +60,9 @@ TBVectorList TermsOf(TFamily family, int degree, uint64_t seed) {
         switch (family) {
           case TFamily::Smooth:
             if (l >= 0)
-              terms.push_back(MakeBVector(
-                  i, j, k, -3.0 * (i * i + j * j + k * k + l * l) + 3.0 * (uniform(rng) - 0.5)));
+              terms.push_back(
+                  MakeBVector(i, j, k,
+                              -3.0 * (i * i + j * j + k * k + l * l) + 3.0 * (uniform(rng) - 0.5)));
             break;
           case TFamily::Random:
             terms.push_back(MakeBVector(i, j, k, RandomTermConstant(uniform(rng))));
@@ -166,10 +167,9 @@ void CompareAllSurfaces(int32_t box, int& surfaces, int& builds, std::size_t& cu
         const uint64_t termSeed = 1000 * degree + 10 * seed + static_cast<int>(family);
         const TPolygonList surface = PolygonsOf(TermsOf(family, degree, termSeed), box);
         if (surface.empty()) continue;
-        const std::string name = "box " + std::to_string(box) + ", degree " +
-                                 std::to_string(degree) + ", family " +
-                                 std::to_string(static_cast<int>(family)) + ", seed " +
-                                 std::to_string(seed);
+        const std::string name =
+            "box " + std::to_string(box) + ", degree " + std::to_string(degree) + ", family " +
+            std::to_string(static_cast<int>(family)) + ", seed " + std::to_string(seed);
         builds += CompareOverDrag(surface, name);
         ++surfaces;
         // How many pieces the first build cuts, to show the comparison

@@ -43,8 +43,8 @@ TPolygon RandomConvexPolygon(std::mt19937_64& rng) {
   TPolygon p;
   for (double a : angles) {
     const double cu = ru * std::cos(a), cw = rw * std::sin(a);
-    p.Vertices.push_back({c.X + cu * u.X + cw * w.X, c.Y + cu * u.Y + cw * w.Y,
-                          c.Z + cu * u.Z + cw * w.Z});
+    p.Vertices.push_back(
+        {c.X + cu * u.X + cw * w.X, c.Y + cu * u.Y + cw * w.Y, c.Z + cu * u.Z + cw * w.Z});
   }
   p.Normal = NormalOf(p.Vertices);
   p.Alpha = 0.5;
@@ -292,7 +292,7 @@ double HostileCoordinate(std::mt19937_64& rng) {
   const double sign = unit(rng) < 0.5 ? -1 : 1;
   const double kind = unit(rng);
   if (kind < 0.35) return sign * std::pow(10.0, 3 + 2 * unit(rng));  // 1e3 to 1e5
-  if (kind < 0.5) return sign * std::pow(10.0, -9 + 6 * unit(rng));   // 1e-9 to 1e-3
+  if (kind < 0.5) return sign * std::pow(10.0, -9 + 6 * unit(rng));  // 1e-9 to 1e-3
   if (kind < 0.55) return 0;
   return sign * 20 * unit(rng);
 }

@@ -21,7 +21,7 @@ namespace {
 using namespace geometry_test;
 
 class PolygonTreeTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { ResetViewState(); }
   void TearDown() override { ResetViewState(); }
 };
@@ -68,17 +68,17 @@ TEST_F(PolygonTreeTest, SideOfTheRootPlane) {
       {"behind", FlatSquare(0), FlatSquare(-3), false},
       {"just inside the tolerance", FlatSquare(0), FlatSquare(-0.9e-6), true},
       {"just outside the tolerance", FlatSquare(0), FlatSquare(-1.1e-6), false},
-      {"normal toward -z is turned", MakePolygon({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}}),
-       FlatSquare(3), true},
-      {"normal toward -z, behind", MakePolygon({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}}),
-       FlatSquare(-3), false},
-      {"normal with z = 0 used as it is", unitX,
-       MakePolygon({{5, 0, 0}, {6, 0, 0}, {6, 1, 0}}), true},
+      {"normal toward -z is turned", MakePolygon({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}}), FlatSquare(3),
+       true},
+      {"normal toward -z, behind", MakePolygon({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}}), FlatSquare(-3),
+       false},
+      {"normal with z = 0 used as it is", unitX, MakePolygon({{5, 0, 0}, {6, 0, 0}, {6, 1, 0}}),
+       true},
       {"normal with z = 0 used as it is, far side",
        MakePolygon({{0, 0, 0}, {0, 1, 0}, {0, 1, 1}}, {-1, 0, 0}),
        MakePolygon({{5, 0, 0}, {6, 0, 0}, {6, 1, 0}}), false},
-      {"zero normal takes everything in front",
-       MakePolygon({{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}), FlatSquare(-30), true},
+      {"zero normal takes everything in front", MakePolygon({{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}),
+       FlatSquare(-30), true},
   };
   for (const Case& c : cases) {
     ResetViewState();
@@ -91,8 +91,8 @@ TEST_F(PolygonTreeTest, SideOfTheRootPlane) {
     ASSERT_TRUE(expected) << c.name;
     EXPECT_EQ(expected->Index, 1) << c.name;
     EXPECT_FALSE(empty) << c.name;
-    EXPECT_EQ(WalkOrder(PolygonTree), (c.front ? std::vector<int32_t>{0, 1}
-                                               : std::vector<int32_t>{1, 0}))
+    EXPECT_EQ(WalkOrder(PolygonTree),
+              (c.front ? std::vector<int32_t>{0, 1} : std::vector<int32_t>{1, 0}))
         << c.name;
   }
 }
@@ -239,8 +239,8 @@ TEST_F(PolygonTreeTest, DeepChainBuildsOnTheWorkersSmallStack) {
   // all the stacked squares is cut at every level on the way.
   constexpr int kDepth = 3000;
   Polygons = StackedSquares(kDepth);
-  Polygons.push_back(MakePolygon({{0.2, 0.5, -0.5}, {0.8, 0.5, -0.5}, {0.8, 0.5, kDepth - 0.5},
-                                  {0.2, 0.5, kDepth - 0.5}}));
+  Polygons.push_back(MakePolygon(
+      {{0.2, 0.5, -0.5}, {0.8, 0.5, -0.5}, {0.8, 0.5, kDepth - 0.5}, {0.2, 0.5, kDepth - 0.5}}));
   std::promise<void> done;
   ASSERT_TRUE(StartDetachedThread(32768, [&] {
     RebuildPolygonTree();

@@ -11,7 +11,7 @@ namespace {
 using namespace geometry_test;
 
 class RotationTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { ResetViewState(); }
   void TearDown() override { ResetViewState(); }
 };
@@ -51,8 +51,7 @@ TEST_F(RotationTest, TransformVertexSumsColumnsLeftToRightAndIgnoresTranslation)
 }
 
 TEST_F(RotationTest, IdentityKeepsVerticesAndRecomputesNormals) {
-  TPolygon p = MakePolygon({{0.1, 0.2, 0.3}, {4, -5, 6}, {-7, 8, 9.5}, {1, 1, 1}},
-                           {123, 456, 789});
+  TPolygon p = MakePolygon({{0.1, 0.2, 0.3}, {4, -5, 6}, {-7, 8, 9.5}, {1, 1, 1}}, {123, 456, 789});
   p.R = 0.1;
   p.G = 0.2;
   p.B = 0.3;

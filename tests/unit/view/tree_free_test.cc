@@ -27,7 +27,7 @@ std::atomic<std::size_t> AllocatedBytes{0};
 /// Lets Count more allocations succeed and then refuses every one, until
 /// the guard is gone; it counts the refused ones.
 class TAllocationLimit {
- public:
+public:
   explicit TAllocationLimit(long count) {
     RefusedAllocations.store(0);
     AllocationsLeft.store(count);
@@ -176,7 +176,8 @@ TEST(TreeFree, ABuildCopiesTheVertexListsOfNoPolygonItDoesNotCut) {
     // Three corners of a square, then its fourth edge in many short steps.
     const double z = k;
     TVertexList v = {{0, 0, z}, {20, 0, z}, {20, 20, z}};
-    for (int m = 0; m + 3 < kCorners; ++m) v.push_back({20.0 * (kCorners - 4 - m) / (kCorners - 4), 20, z});
+    for (int m = 0; m + 3 < kCorners; ++m)
+      v.push_back({20.0 * (kCorners - 4 - m) / (kCorners - 4), 20, z});
     vertexBytes += v.size() * sizeof(TVertex);
     TPolygon p;
     p.Vertices = std::move(v);

@@ -20,7 +20,7 @@
 namespace {
 
 class TreeNodeReuse : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { ResetViewState(); }
   void TearDown() override { ResetViewState(); }
 };

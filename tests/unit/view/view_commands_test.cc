@@ -24,20 +24,22 @@ std::string HexValue(int32_t value) {
 /// and no recolour waiting.
 class ViewCommandsTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    ResetViewState();
-  }
-  void TearDown() override {
-    ResetViewState();
-  }
+  void SetUp() override { ResetViewState(); }
+  void TearDown() override { ResetViewState(); }
 
   /// Two polygons with colours and alphas of their own, as a file may bring.
   static void AddColouredPolygons() {
     TPolygon a;
     a.Vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-    a.R = 0.1; a.G = 0.2; a.B = 0.3; a.Alpha = 0.25;
+    a.R = 0.1;
+    a.G = 0.2;
+    a.B = 0.3;
+    a.Alpha = 0.25;
     TPolygon b = a;
-    b.R = 0.9; b.G = 0.8; b.B = 0.7; b.Alpha = 1.0;
+    b.R = 0.9;
+    b.G = 0.8;
+    b.B = 0.7;
+    b.Alpha = 1.0;
     Polygons = {a, b};
   }
 
@@ -45,7 +47,10 @@ protected:
 };
 
 TEST_F(ViewCommandsTest, ZoomStepsAddTheirStepAndAskForAFrame) {
-  struct Case { double step; double zoom; };
+  struct Case {
+    double step;
+    double zoom;
+  };
   const Case cases[] = {{1, -149}, {10, -140}, {50, -100}, {-1, -151}, {-10, -160}, {-50, -200}};
   for (const Case& c : cases) {
     Zoom = -150;
@@ -64,19 +69,23 @@ TEST_F(ViewCommandsTest, ZoomHasNoBoundAtTheCamera) {
 }
 
 TEST_F(ViewCommandsTest, FitFollowsTheLargestHalfWidthAndRaisesFarPlaneByMaxZOnly) {
-  struct Case { int32_t x, y, z; double zoom; int32_t farPlane; bool newProjection; };
+  struct Case {
+    int32_t x, y, z;
+    double zoom;
+    int32_t farPlane;
+    bool newProjection;
+  };
   // One sequence: the far plane is never lowered again.
   const Case cases[] = {
-      {40, 40, 40, -150, 10000, false},
-      {100, 40, 40, -375, 10000, false},
-      {40, 300, 40, -1125, 10000, false},
-      {40, 40, 2000, -7500, 20000, true},
-      {40, 40, 40, -150, 20000, false},
-      {3000, 40, 1000, -11250, 20000, false},
+      {40, 40, 40, -150, 10000, false},    {100, 40, 40, -375, 10000, false},
+      {40, 300, 40, -1125, 10000, false},  {40, 40, 2000, -7500, 20000, true},
+      {40, 40, 40, -150, 20000, false},    {3000, 40, 1000, -11250, 20000, false},
       {1, 1, 2001, -7503.75, 20010, true},
   };
   for (const Case& c : cases) {
-    MaxX = c.x; MaxY = c.y; MaxZ = c.z;
+    MaxX = c.x;
+    MaxY = c.y;
+    MaxZ = c.z;
     NeedsRedraw.store(false);
     SCOPED_TRACE("box " + std::to_string(c.x) + " x " + std::to_string(c.y) + " x " +
                  std::to_string(c.z));
@@ -136,13 +145,13 @@ TEST_F(ViewCommandsTest, AxesToggleTwiceRestoresCaptionAndState) {
 }
 
 TEST_F(ViewCommandsTest, SplitColorTakesTheLowThreeBytes) {
-  struct Case { int32_t value; uint8_t r, g, b; };
+  struct Case {
+    int32_t value;
+    uint8_t r, g, b;
+  };
   const Case cases[] = {
-      {0xFF7F99, 153, 127, 255},
-      {0xCCCCCC, 204, 204, 204},
-      {0x000000, 0, 0, 0},
-      {0x7F123456, 0x56, 0x34, 0x12},
-      {-1, 255, 255, 255},
+      {0xFF7F99, 153, 127, 255},      {0xCCCCCC, 204, 204, 204}, {0x000000, 0, 0, 0},
+      {0x7F123456, 0x56, 0x34, 0x12}, {-1, 255, 255, 255},
   };
   for (const Case& c : cases) {
     uint8_t r = 1, g = 1, b = 1;
