@@ -10,10 +10,50 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 std::atomic<bool> UnnamedTempFilesAllowed{true};
+
+int SystemWrite(int fd, const void* data, std::size_t size, std::size_t& written) {
+  const ssize_t n = write(fd, data, size);
+  if (n < 0) return errno;
+  if (n == 0) return EIO;  // a regular file that takes nothing
+  written = static_cast<std::size_t>(n);
+  return 0;
+}
+
+int SystemPWrite(int fd, const void* data, std::size_t size, off_t offset, std::size_t& written) {
+  const ssize_t n = pwrite(fd, data, size, offset);
+  if (n < 0) return errno;
+  if (n == 0) return EIO;
+  written = static_cast<std::size_t>(n);
+  return 0;
+}
+
+int SystemAllocate(int fd, off_t size) { return posix_fallocate(fd, 0, size); }
+int SystemTruncate(int fd, off_t size) { return ftruncate(fd, size) == 0 ? 0 : errno; }
+int SystemSync(int fd) { return fsync(fd) == 0 ? 0 : errno; }
+int SystemRename(const char* from, const char* to) {
+  return std::rename(from, to) == 0 ? 0 : errno;
+}
+int SystemClose(int fd) { return close(fd) == 0 ? 0 : errno; }
+
+/// Gives the unnamed file FD the name Name (which must not exist).
+int SystemLink(int fd, const char* name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+/// The calls every file made from now on makes.
+std::mutex CallsMutex;
+TFileWriteCalls CurrentCalls = SystemFileWriteCalls();
+
+TFileWriteCalls CallsInUse() {
+  std::lock_guard<std::mutex> lock(CallsMutex);
+  return CurrentCalls;
+}
 
 /// The process's file-creation mask (read without keeping it changed).
 mode_t CurrentUmask() {
@@ -52,18 +92,16 @@ std::string FollowLinks(const std::string& path) {
 }
 
 /// Syncs the directory Dir, so that a name just linked or renamed into it
-/// survives a crash. False (errno as fsync left it) only when the sync
-/// itself fails; a directory that cannot be opened for it, or a file system
-/// that does not sync directories, is no failure of the save.
-bool SyncDirectory(const std::string& dir) {
+/// survives a crash. The sync's errno when it fails, else 0; a directory
+/// that cannot be opened for it, or a file system that does not sync
+/// directories, is no failure of the save.
+int SyncDirectory(const TFileWriteCalls& calls, const std::string& dir) {
   const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return true;
-  const bool ok = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
-  const int syncError = errno;
+  if (fd < 0) return 0;
+  const int error = calls.Sync(fd);
   // Ignored on purpose: the directory was only opened to be synced.
   close(fd);
-  errno = syncError;
-  return ok;
+  return error == EINVAL || error == EROFS ? 0 : error;
 }
 
 /// ".kalv-" and 16 hexadecimal digits of a hash of the target's last part:
@@ -107,21 +145,24 @@ bool RemoveLeftover(const std::string& name) {
   return removed;
 }
 
-/// Gives the unnamed file FD the name Name (which must not exist).
-bool LinkAs(int fd, const std::string& name) {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
-}
-
 }  // namespace
+
+TFileWriteCalls SystemFileWriteCalls() {
+  return {&SystemWrite, &SystemPWrite, &SystemAllocate, &SystemTruncate,
+          &SystemSync,  &SystemLink,   &SystemRename,   &SystemClose};
+}
 
 void UseUnnamedTempFiles(bool allowed) { UnnamedTempFilesAllowed.store(allowed); }
 
-TAtomicFile::TAtomicFile(const std::string& path) : target_(FollowLinks(path)) {
+void UseFileWriteCalls(const TFileWriteCalls& calls) {
+  std::lock_guard<std::mutex> lock(CallsMutex);
+  CurrentCalls = calls;
+}
+
+TAtomicFile::TAtomicFile(const std::string& path)
+    : target_(FollowLinks(path)), calls_(CallsInUse()) {
   if (target_.empty()) {  // no name, or a loop of links
-    failure_ =
-        path.empty() ? ReasonFailure(path, "kein Dateiname") : CallFailure("open", path, ELOOP);
-    failed_ = true;
+    Keep(path.empty() ? ReasonFailure(path, "kein Dateiname") : CallFailure("open", path, ELOOP));
     return;
   }
   struct stat st;
@@ -129,12 +170,11 @@ TAtomicFile::TAtomicFile(const std::string& path) : target_(FollowLinks(path)) {
   // Only regular files are replaced; a directory, device or pipe is not,
   // and neither is a file that we may not write.
   if (exists_ && !S_ISREG(st.st_mode)) {
-    failure_ = ReasonFailure(target_, "keine reguläre Datei");
-    failed_ = true;
+    Keep(ReasonFailure(target_, "keine reguläre Datei"));
     return;
   }
   if (exists_ && access(target_.c_str(), W_OK) != 0) {
-    Fail("access", target_);
+    Fail("access", target_, errno);
     return;
   }
   const std::string dir = DirectoryOf(target_);
@@ -149,17 +189,13 @@ TAtomicFile::TAtomicFile(const std::string& path) : target_(FollowLinks(path)) {
 
   bool inPlace = exists_ && ReplaceRefused(dir, st);
   if (!inPlace) {
-    const int fd = OpenTemporary();
-    if (fd >= 0) {
-      stream_ = fdopen(fd, "wb");
-      if (stream_ == nullptr) {
-        Fail("fdopen", target_);
-        close(fd);  // ignored on purpose: nothing was written, the failure is kept
-        Discard();
-      }
+    fd_ = OpenTemporary();
+    if (fd_ >= 0) {
+      if (!OpenStream()) Discard();
       return;
     }
-    inPlace = exists_ && (failure_.Error == EACCES || failure_.Error == EPERM);
+    const int error = Failure().Error;
+    inPlace = exists_ && (error == EACCES || error == EPERM);
   }
   // No temporary file can take the target's place here, but the file
   // itself may be written: its new contents wait in memory. What failed on
@@ -182,24 +218,24 @@ int TAtomicFile::OpenTemporary() {
   const bool unnamed = UnnamedTempFilesAllowed.load() && access("/proc/self/fd", X_OK) == 0;
   if (unnamed) {
     fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const int error = fd < 0 ? errno : 0;
     kind_ = TMode::Unnamed;
-  }
-  if (fd < 0 && unnamed && (errno == EACCES || errno == EPERM)) {
-    // The directory may not be written: a named file cannot be made either.
-    Fail("open", dir);
-    return -1;
+    if (error == EACCES || error == EPERM) {
+      // The directory may not be written: a named file cannot be made either.
+      Fail("open", dir, error);
+      return -1;
+    }
   }
   if (fd < 0) {
     // A leftover of an earlier save to this target that was cut off goes
     // now; one that another save still holds keeps the name.
     if (!RemoveLeftover(temp_)) {
-      errno = EEXIST;
-      Fail("open", temp_);
+      Fail("open", temp_, EEXIST);
       return -1;
     }
     fd = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-      Fail("open", temp_);
+      Fail("open", temp_, errno);
       return -1;
     }
     kind_ = TMode::Named;
@@ -216,58 +252,111 @@ bool TAtomicFile::OpenInPlace() {
   kind_ = TMode::InPlace;
   // Not truncated here: the old contents stay until Commit() has room for the new.
   inPlaceFd_ = open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (inPlaceFd_ < 0) return Fail("open", target_);
+  if (inPlaceFd_ < 0) return Fail("open", target_, errno);
   struct stat opened;
-  if (fstat(inPlaceFd_, &opened) != 0) return Fail("fstat", target_);
+  if (fstat(inPlaceFd_, &opened) != 0) return Fail("fstat", target_, errno);
   if (!S_ISREG(opened.st_mode)) {
-    failure_ = ReasonFailure(target_, "keine reguläre Datei");
+    Keep(ReasonFailure(target_, "keine reguläre Datei"));
     return false;
   }
-  stream_ = open_memstream(&buffer_, &bufferSize_);
-  return stream_ != nullptr || Fail("open_memstream", target_);
+  return OpenStream();
+}
+
+bool TAtomicFile::OpenStream() {
+  // Every write of the stream comes through StreamWrite, on whichever
+  // thread writes, so that a failed write keeps its own errno at once.
+  cookie_io_functions_t io{};
+  io.write = &TAtomicFile::StreamWrite;
+  stream_ = fopencookie(this, "w", io);
+  return stream_ != nullptr || Fail("fopencookie", target_, errno);
+}
+
+ssize_t TAtomicFile::StreamWrite(void* cookie, const char* data, std::size_t size) {
+  auto* self = static_cast<TAtomicFile*>(cookie);
+  if (self->discarding_ || self->failed_.load()) return -1;
+  if (self->kind_ == TMode::InPlace)
+    return self->KeepInMemory(data, size) ? static_cast<ssize_t>(size) : -1;
+  for (std::size_t done = 0; done < size;) {
+    std::size_t written = 0;
+    const int error = self->calls_.Write(self->fd_, data + done, size - done, written);
+    if (error == EINTR) continue;
+    if (error != 0) {
+      self->Fail("write", self->target_, error);
+      return -1;
+    }
+    done += written;
+  }
+  return static_cast<ssize_t>(size);
+}
+
+bool TAtomicFile::KeepInMemory(const char* data, std::size_t size) {
+  if (size > bufferCapacity_ - bufferSize_) {
+    std::size_t capacity = bufferCapacity_ < 65536 ? 65536 : bufferCapacity_;
+    while (capacity - bufferSize_ < size) {
+      if (capacity > SIZE_MAX / 2) return Fail("realloc", target_, ENOMEM);
+      capacity *= 2;
+    }
+    char* grown = static_cast<char*>(std::realloc(buffer_, capacity));
+    if (grown == nullptr) return Fail("realloc", target_, errno);
+    buffer_ = grown;
+    bufferCapacity_ = capacity;
+  }
+  std::memcpy(buffer_ + bufferSize_, data, size);
+  bufferSize_ += size;
+  return true;
 }
 
 TAtomicFile::~TAtomicFile() { Discard(); }
 
 bool TAtomicFile::Write(const void* data, std::size_t size) {
   if (!IsOpen()) return false;
-  if (size != 0 && std::fwrite(data, 1, size, stream_) != size) Fail("write", target_);
-  return !failed_;
+  if (size != 0 && std::fwrite(data, 1, size, stream_) != size) return StreamFailed();
+  return !failed_.load();
 }
 
 bool TAtomicFile::Good() const { return IsOpen() && !std::ferror(stream_); }
 
+TFileFailure TAtomicFile::Failure() const {
+  std::lock_guard<std::mutex> lock(failureMutex_);
+  return failure_;
+}
+
 void TAtomicFile::WriterFailed() {
-  if (stream_ != nullptr && std::ferror(stream_)) {
-    Fail("write", target_);  // errno as the failed write left it
-  } else if (!failure_.Failed()) {
-    failure_ = ReasonFailure(target_, "der Inhalt konnte nicht erzeugt werden");
-  }
+  // A write that failed on the stream has kept its reason already.
+  Keep(ReasonFailure(target_, "der Inhalt konnte nicht erzeugt werden"));
+}
+
+void TAtomicFile::Keep(const TFileFailure& failure) {
+  std::lock_guard<std::mutex> lock(failureMutex_);
+  if (!failure_.Failed()) failure_ = failure;
   failed_ = true;
 }
 
-bool TAtomicFile::Fail(const char* call, const std::string& path) {
-  if (!failure_.Failed()) failure_ = CallFailure(call, path, errno);
-  failed_ = true;
+bool TAtomicFile::Fail(const char* call, const std::string& path, int error) {
+  Keep(CallFailure(call, path, error));
+  return false;
+}
+
+bool TAtomicFile::StreamFailed() {
+  Keep(ReasonFailure(target_, "Schreibfehler ohne Grund"));
   return false;
 }
 
 bool TAtomicFile::LinkUnnamed(int fd) {
-  if (LinkAs(fd, target_)) return true;
-  if (errno != EEXIST) return Fail("linkat", target_);
-  if (!RemoveLeftover(temp_)) {
-    errno = EEXIST;
-    return Fail("linkat", temp_);
-  }
-  if (!LinkAs(fd, temp_)) return Fail("linkat", temp_);
+  const int error = calls_.Link(fd, target_.c_str());
+  if (error == 0) return true;
+  if (error != EEXIST) return Fail("linkat", target_, error);
+  if (!RemoveLeftover(temp_)) return Fail("linkat", temp_, EEXIST);
+  if (const int e = calls_.Link(fd, temp_.c_str())) return Fail("linkat", temp_, e);
   tempNamed_ = true;
-  if (std::rename(temp_.c_str(), target_.c_str()) != 0) return Fail("rename", target_);
+  if (const int e = calls_.Rename(temp_.c_str(), target_.c_str()))
+    return Fail("rename", target_, e);
   tempNamed_ = false;
   return true;
 }
 
 bool TAtomicFile::Commit() {
-  if (IsOpen() && std::ferror(stream_)) Fail("write", target_);  // errno may be lost by now
+  if (IsOpen() && std::ferror(stream_)) StreamFailed();
   const bool ok = Good() && (kind_ == TMode::InPlace ? CommitInPlace() : CommitTemporary());
   if (!ok) failed_ = true;
   // On failure the temporary file goes; in place the stream and buffer are done with.
@@ -276,67 +365,73 @@ bool TAtomicFile::Commit() {
 }
 
 bool TAtomicFile::CommitTemporary() {
-  const int fd = fileno(stream_);
-  if (std::fflush(stream_) != 0) return Fail("write", target_);
+  if (std::fflush(stream_) != 0) return StreamFailed();
   // Mode and owner before the sync, so that they are on the disk with the
   // bytes. Both ignored on purpose: a file system without modes (vfat)
   // refuses them, and the old owner can only be given back by someone
   // allowed to; the file then keeps the mode and owner it has.
-  [[maybe_unused]] const bool modeKept = fchmod(fd, mode_) == 0;
+  [[maybe_unused]] const bool modeKept = fchmod(fd_, mode_) == 0;
   if (exists_) {
-    [[maybe_unused]] const bool ownerKept = fchown(fd, uid_, gid_) == 0;
+    [[maybe_unused]] const bool ownerKept = fchown(fd_, uid_, gid_) == 0;
   }
-  if (fsync(fd) != 0) return Fail("fsync", target_);
+  if (const int error = calls_.Sync(fd_)) return Fail("fsync", target_, error);
   if (kind_ == TMode::Unnamed) {
-    if (!LinkUnnamed(fd)) return false;
+    if (!LinkUnnamed(fd_)) return false;
   } else {
-    if (std::rename(temp_.c_str(), target_.c_str()) != 0) return Fail("rename", target_);
+    if (const int error = calls_.Rename(temp_.c_str(), target_.c_str()))
+      return Fail("rename", target_, error);
     tempNamed_ = false;
   }
-  // The lock goes with the descriptor, after the file took its place.
-  const bool closed = std::fclose(stream_) == 0;
+  // The stream is flushed: closing it writes nothing. The lock goes with
+  // the descriptor, after the file took its place.
+  std::fclose(stream_);
   stream_ = nullptr;
-  if (!closed) return Fail("close", target_);
+  const int closeError = calls_.Close(fd_);
+  fd_ = -1;
+  if (closeError != 0) return Fail("close", target_, closeError);
   // The new name is only on the disk once its directory is.
-  return SyncDirectory(DirectoryOf(target_)) || Fail("fsync", DirectoryOf(target_));
+  const std::string dir = DirectoryOf(target_);
+  if (const int error = SyncDirectory(calls_, dir)) return Fail("fsync", dir, error);
+  return true;
 }
 
 bool TAtomicFile::CommitInPlace() {
-  // The memory stream's buffer holds every byte once it is flushed.
-  if (std::fflush(stream_) != 0) return Fail("fflush", target_);
+  // The buffer holds every byte once the stream is flushed.
+  if (std::fflush(stream_) != 0) return StreamFailed();
   const off_t size = static_cast<off_t>(bufferSize_);
   struct stat before;
-  if (fstat(inPlaceFd_, &before) != 0) return Fail("fstat", target_);
+  if (fstat(inPlaceFd_, &before) != 0) return Fail("fstat", target_, errno);
   // Room first: a full disk or a size limit must fail before a byte changes.
   if (size > 0) {
-    const int error = posix_fallocate(inPlaceFd_, 0, size);  // returns the errno
-    if (error != 0) {
-      errno = error;
-      Fail("posix_fallocate", target_);
+    if (const int error = calls_.Allocate(inPlaceFd_, size)) {
+      Fail("posix_fallocate", target_, error);
       struct stat now;
       if (fstat(inPlaceFd_, &now) == 0 && now.st_size != before.st_size) {
         // Ignored on purpose: the old bytes are intact either way, only the
         // length may stay longer, and the save has failed already.
-        [[maybe_unused]] const bool cut = ftruncate(inPlaceFd_, before.st_size) == 0;
+        [[maybe_unused]] const int cut = calls_.Truncate(inPlaceFd_, before.st_size);
       }
       return false;
     }
   }
   for (off_t done = 0; done < size;) {
-    const ssize_t n = pwrite(inPlaceFd_, buffer_ + done, static_cast<size_t>(size - done), done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = EIO;  // a regular file that takes nothing
-    if (n <= 0) return Fail("pwrite", target_);
-    done += n;
+    std::size_t written = 0;
+    const int error = calls_.PWrite(inPlaceFd_, buffer_ + done,
+                                    static_cast<std::size_t>(size - done), done, written);
+    if (error == EINTR) continue;
+    if (error != 0) return Fail("pwrite", target_, error);
+    done += static_cast<off_t>(written);
   }
-  if (ftruncate(inPlaceFd_, size) != 0) return Fail("ftruncate", target_);
-  if (fsync(inPlaceFd_) != 0) return Fail("fsync", target_);
-  const bool closed = close(inPlaceFd_) == 0;
+  if (const int error = calls_.Truncate(inPlaceFd_, size)) return Fail("ftruncate", target_, error);
+  if (const int error = calls_.Sync(inPlaceFd_)) return Fail("fsync", target_, error);
+  const int closeError = calls_.Close(inPlaceFd_);
   inPlaceFd_ = -1;
-  return closed || Fail("close", target_);
+  return closeError == 0 || Fail("close", target_, closeError);
 }
 
 void TAtomicFile::Discard() {
+  // Whatever the stream still buffers goes nowhere now.
+  discarding_ = true;
   // The name goes while the lock is still held, so that it cannot meanwhile
   // belong to another save. Here and below the results are ignored on
   // purpose: what is discarded has failed or is done with, and the failure
@@ -349,12 +444,16 @@ void TAtomicFile::Discard() {
     std::fclose(stream_);
     stream_ = nullptr;
   }
+  if (fd_ >= 0) {
+    close(fd_);
+    fd_ = -1;
+  }
   if (inPlaceFd_ >= 0) {
     close(inPlaceFd_);
     inPlaceFd_ = -1;
   }
-  // The memory stream's buffer outlives the stream and is ours to free.
   std::free(buffer_);
   buffer_ = nullptr;
   bufferSize_ = 0;
+  bufferCapacity_ = 0;
 }

@@ -21,7 +21,7 @@ TReadFile::TReadFile(const std::string& path) : path_(path) {
   // device can already have effects, and a pipe would wait for a writer.
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
-    Fail("stat");
+    Fail("stat", errno);
     return;
   }
   if (!S_ISREG(st.st_mode)) {
@@ -30,12 +30,12 @@ TReadFile::TReadFile(const std::string& path) : path_(path) {
   }
   fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) {
-    Fail("open");
+    Fail("open", errno);
     return;
   }
   // The name may have been replaced in between: the open file decides.
   if (fstat(fd_, &st) != 0) {
-    Fail("fstat");
+    Fail("fstat", errno);
     Close();
     return;
   }
@@ -74,8 +74,8 @@ void TReadFile::Close() {
   fd_ = -1;
 }
 
-void TReadFile::Fail(const char* call) {
-  if (!failure_.Failed()) failure_ = CallFailure(call, path_, errno);
+void TReadFile::Fail(const char* call, int error) {
+  if (!failure_.Failed()) failure_ = CallFailure(call, path_, error);
   failed_ = true;
 }
 
@@ -83,9 +83,10 @@ int64_t TReadFile::ReadSome(char* out, std::size_t size) {
   while (true) {
     const ssize_t n = read(fd_, out, size);
     if (n >= 0) return n;
-    if (errno != EINTR) {
+    const int error = errno;
+    if (error != EINTR) {
       // Also EAGAIN: a file that would make us wait is not read.
-      Fail("read");
+      Fail("read", error);
       return -1;
     }
   }

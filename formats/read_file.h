@@ -44,9 +44,9 @@ private:
   /// read() without EINTR; the count read, 0 at the end, -1 on error.
   int64_t ReadSome(char* out, std::size_t size);
   void Close();
-  /// Keeps the failure of Call with the current errno (the first one only)
-  /// and marks the file failed.
-  void Fail(const char* call);
+  /// Keeps the failure of Call with its errno Error, read right at the
+  /// call (the first one only), and marks the file failed.
+  void Fail(const char* call, int error);
 
   std::string path_;
   int fd_ = -1;
