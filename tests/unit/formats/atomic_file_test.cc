@@ -1,15 +1,18 @@
 #include "formats/atomic_file.h"
 
 #include "file_test_support.h"
+#include "full_disk.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <ostream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -409,5 +412,96 @@ INSTANTIATE_TEST_SUITE_P(TempFiles, AtomicFileMode, testing::Values(true, false)
                          [](const testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "Unnamed" : "Named");
                          });
+
+/// One call that runs out of room while an old file is replaced.
+struct TFullDiskCase {
+  const char* Name;
+  TDiskCall Call;
+  int Nth;
+  bool Unnamed;      // with an unnamed temporary file, else a named one
+  const char* Said;  // the call the reason names
+};
+
+void PrintTo(const TFullDiskCase& c, std::ostream* os) { *os << c.Name; }
+
+class AtomicFileOnAFullDisk : public testing::TestWithParam<TFullDiskCase> {
+protected:
+  AtomicFileOnAFullDisk() { UseUnnamedTempFiles(GetParam().Unnamed); }
+  ~AtomicFileOnAFullDisk() override { UseUnnamedTempFiles(true); }
+  TTempDir dir_;
+};
+
+// The stream is written on a helper thread, as the PNG encoder writes it,
+// and the committing thread's errno says something else meanwhile: the
+// reason is the failed call's own, and the old file stays whole.
+TEST_P(AtomicFileOnAFullDisk, KeepsTheFailedCallsOwnReasonAndTheOldFile) {
+  const TFullDiskCase& c = GetParam();
+  const std::string path = dir_.File("alt.png");
+  WriteBytes(path, "old");
+  // Lines, as the writers write them: the stream's buffer fills several times.
+  const std::string line(1000, 'n');
+  TFullDisk disk(c.Call, c.Nth);
+  TAtomicFile f(path);
+  ASSERT_TRUE(f.IsOpen());
+  bool written = true;
+  std::thread writer([&] {
+    for (int i = 0; i < 100 && written; ++i)
+      written = std::fwrite(line.data(), 1, line.size(), f.Stream()) == line.size();
+    written = written && std::fflush(f.Stream()) == 0;
+  });
+  writer.join();
+  errno = EAGAIN;  // what the calling thread's own calls left behind
+  if (!written) f.WriterFailed();
+  EXPECT_FALSE(f.Commit());
+  EXPECT_TRUE(disk.Struck());
+  EXPECT_EQ(DescribeFailure(f.Failure()),
+            std::string(c.Said) + "(" + path + "): No space left on device");
+  EXPECT_EQ(ReadBytes(path), "old");
+  EXPECT_EQ(EntriesIn(dir_.Path()), 1u) << "no temporary file stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, AtomicFileOnAFullDisk,
+    testing::Values(TFullDiskCase{"FirstWrite", TDiskCall::Write, 1, true, "write"},
+                    TFullDiskCase{"ThirdWrite", TDiskCall::Write, 3, true, "write"},
+                    TFullDiskCase{"ThirdWriteNamed", TDiskCall::Write, 3, false, "write"},
+                    TFullDiskCase{"Sync", TDiskCall::Sync, 1, true, "fsync"},
+                    TFullDiskCase{"SyncNamed", TDiskCall::Sync, 1, false, "fsync"},
+                    TFullDiskCase{"Link", TDiskCall::Link, 1, true, "linkat"},
+                    TFullDiskCase{"Rename", TDiskCall::Rename, 1, true, "rename"},
+                    TFullDiskCase{"RenameNamed", TDiskCall::Rename, 1, false, "rename"}),
+    [](const testing::TestParamInfo<TFullDiskCase>& info) { return std::string(info.param.Name); });
+
+TEST(AtomicFile, InPlaceSaveOnAFullDiskKeepsTheReasonAndTheOldContents) {
+  TTempDir dir;
+  const std::string path = dir.File("frei.kvd");
+  WriteBytes(path, "old contents");
+  chmod(path.c_str(), 0666);
+  chmod(dir.Path().c_str(), 0555);
+  // The reservation fails before a byte changes; a failed overwrite after
+  // it leaves the old bytes, in a file the reservation has made longer.
+  for (const auto& [call, said] : {std::pair{TDiskCall::Allocate, "posix_fallocate"},
+                                   std::pair{TDiskCall::PWrite, "pwrite"}}) {
+    TFullDisk disk(call, 1);
+    const int code = AsOrdinaryUser([&, said = said] {
+      TAtomicFile f(path);
+      if (!f.IsOpen() || !f.Write(std::string(20000, 'n'))) return 2;
+      errno = EAGAIN;
+      if (f.Commit()) return 1;
+      return DescribeFailure(f.Failure()) ==
+                     std::string(said) + "(" + path + "): No space left on device"
+                 ? 0
+                 : 3;
+    });
+    EXPECT_EQ(code, 0) << said;
+    const std::string now = ReadBytes(path);
+    EXPECT_EQ(now.substr(0, 12), "old contents") << said;
+    if (call == TDiskCall::Allocate) {
+      EXPECT_EQ(now.size(), 12u);
+    }
+  }
+  chmod(dir.Path().c_str(), 0700);
+  EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+}
 
 }  // namespace

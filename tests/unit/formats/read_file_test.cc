@@ -3,6 +3,8 @@
 #include "file_test_support.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -39,6 +41,30 @@ TEST(ReadFile, KeepsWhyAFileIsNotRead) {
   // A moved file keeps its failure.
   TReadFile moved(std::move(missing));
   EXPECT_EQ(moved.Failure().Call, "stat");
+}
+
+// A file that an ordinary user may not read: the open's own reason, also
+// when later calls on the thread have changed errno.
+TEST(ReadFile, AFileThatMayNotBeReadKeepsTheReasonOfItsOpen) {
+  TTempDir dir;
+  const std::string path = dir.File("geheim.kvd");
+  WriteBytes(path, "abc");
+  chmod(path.c_str(), 0000);
+  chmod(dir.Path().c_str(), 0755);
+  // Root may read anything: try it as an ordinary user in a child process.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
+    TReadFile file(path);
+    errno = EAGAIN;
+    if (file.IsOpen()) _exit(1);
+    _exit(DescribeFailure(file.Failure()) == "open(" + path + "): Permission denied" ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
