@@ -1,17 +1,28 @@
 #include "commands/file_error_dialogs.h"
 
 #include "tests/unit/formats/file_test_support.h"
+#include "tests/unit/formats/full_disk.h"
 #include "tests/unit/commands/command_test.h"
+#include "tests/inputs/polygons.h"
 
+#include "commands/polygon_text_commands.h"
+#include "commands/pov_export_command.h"
+#include "commands/surface_file_commands.h"
+#include "formats/png_export.h"
+#include "formats/svg_export.h"
 #include "scene/state.h"
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <new>
+#include <numeric>
 #include <optional>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -118,6 +129,152 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).Name) +
              (std::get<1>(info.param) == &WriteFileOrShowError ? "" : "OnHelper");
     });
+
+/// The SVG export's writer as its command runs it, with a plain projection
+/// in place of the live view's.
+void SaveSVGDrawing(const std::string& fileName) {
+  std::vector<int32_t> order(Polygons.size());
+  std::iota(order.begin(), order.end(), 0);
+  const TWindowProjection project = [](const TVertex& v, double& x, double& y) {
+    x = 450 + 10 * v.X;
+    y = 325 + 10 * v.Y;
+    return true;
+  };
+  WriteFileInBackgroundOrShowError(fileName, [&](std::FILE* out) {
+    return WriteSVGDocument(out, order, project, Polygons, TSVGPage{900, 650, 1.0});
+  });
+}
+
+/// The PNG export's writer as its command runs it, with noise in place of
+/// the rendered tiles: the calling thread fills the strips while the
+/// encoder writes the file on its helper thread, and the windows' event
+/// handling in between leaves errno as it likes.
+void SavePNGImage(const std::string& fileName) {
+  WriteFileOrShowError(fileName, [](std::FILE* out) {
+    constexpr int32_t w = 64, h = 32, s = 4;
+    constexpr std::chrono::milliseconds wait{5};
+    TPNGStripEncoder encoder(out, w, h, s);
+    uint32_t noise = 12345u;
+    for (int32_t ty = s - 1; ty >= 0; --ty) {
+      uint8_t* strip = nullptr;
+      while (!strip) {
+        if (!encoder.Ok()) return false;
+        strip = encoder.FreeStrip(wait);
+        errno = EAGAIN;
+      }
+      for (std::size_t i = 0; i < RawStripBytes(w, h, s); ++i) {
+        noise = noise * 1103515245u + 12345u;
+        strip[i] = static_cast<uint8_t>(noise >> 24);
+      }
+      encoder.Submit();
+    }
+    while (true) {
+      const std::optional<bool> written = encoder.Finish(wait);
+      errno = EAGAIN;
+      if (written) return *written;
+    }
+  });
+}
+
+/// One format's save as the save command calls it.
+struct TFormatCase {
+  const char* Name;
+  const char* FileName;
+  void (*Save)(const std::string& fileName);
+};
+
+void PrintTo(const TFormatCase& c, std::ostream* os) { *os << c.Name; }
+
+class FullDisk : public CommandTest, public testing::WithParamInterface<TFormatCase> {};
+
+// Each write of the save in turn, then the sync and the rename, runs out of
+// room: the line on stderr gives that call's own reason, whichever thread
+// made it, the write-error dialog shows and the old file stays.
+TEST_P(FullDisk, EveryFailedCallOfASaveShowsItsOwnReasonAndKeepsTheOldFile) {
+  const TFormatCase& c = GetParam();
+  for (int i = 0; i < 300; ++i)
+    Polygons.push_back(
+        test_inputs::PolygonOf({{i * 0.25, 0, 1}, {0, i * 0.5, 2}, {1, 1, i * 0.125}}));
+  const std::string name = dir_.File(c.FileName);
+  // The calling thread's own calls while it reports progress.
+  fake_.OnProgress = [] { errno = EAGAIN; };
+  int writes = 0;
+  {
+    const TFullDisk counting(TDiskCall::Write, 0);
+    c.Save(name);
+    writes = counting.Calls();
+  }
+  ASSERT_TRUE(fake_.Errors.empty());
+  const std::string saved = ReadBytes(name);
+  ASSERT_GE(writes, 2) << "the file takes more than one write";
+
+  struct TStrike {
+    TDiskCall Call;
+    int Nth;
+    std::string Said;
+  };
+  std::vector<TStrike> strikes;
+  for (int k = 1; k <= writes; ++k) strikes.push_back({TDiskCall::Write, k, "write"});
+  strikes.push_back({TDiskCall::Sync, 1, "fsync"});
+  strikes.push_back({TDiskCall::Rename, 1, "rename"});
+  for (const TStrike& strike : strikes) {
+    const std::string at = strike.Said + " " + std::to_string(strike.Nth);
+    WriteBytes(name, "alt");
+    fake_.Errors.clear();
+    testing::internal::CaptureStderr();
+    {
+      const TFullDisk disk(strike.Call, strike.Nth);
+      c.Save(name);
+      EXPECT_TRUE(disk.Struck()) << at;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Kalvendor: " + strike.Said + "(" + name + "): No space left on device\n")
+        << at;
+    ASSERT_EQ(fake_.Errors.size(), 1u) << at;
+    EXPECT_EQ(fake_.Errors[0],
+              "Beim Schreiben in Datei \"" + name + "\" ist ein Fehler aufgetreten.")
+        << at;
+    EXPECT_EQ(ReadBytes(name), "alt") << at;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()), {}), 1) << at;
+  }
+  // With room again the same bytes are written.
+  fake_.Errors.clear();
+  c.Save(name);
+  EXPECT_TRUE(fake_.Errors.empty());
+  EXPECT_TRUE(ReadBytes(name) == saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, FullDisk,
+                         testing::Values(TFormatCase{"SurfaceFile", "f.kvd", &SaveSurfaceFile},
+                                         TFormatCase{"PolygonText", "f.txt", &ExportTXT},
+                                         TFormatCase{"POVScene", "f.pov", &ExportPOV},
+                                         TFormatCase{"SVGDrawing", "f.svg", &SaveSVGDrawing},
+                                         TFormatCase{"PNGImage", "f.png", &SavePNGImage}),
+                         [](const testing::TestParamInfo<TFormatCase>& info) {
+                           return std::string(info.param.Name);
+                         });
+
+// A file that cannot be read: the reader's failed call with its own reason.
+TEST_F(FileErrorDialogs, AReadersFailedCallIsPrintedWithItsOwnReason) {
+  WriteBytes(dir_.File("datei"), "x");
+  const struct {
+    const char* Name;
+    const char* Printed;
+  } cases[] = {{"datei/f.kvd", "stat({}): Not a directory"},
+               {"datei/f.txt", "stat({}): Not a directory"},
+               {"fehlt.txt", "stat({}): No such file or directory"}};
+  for (const auto& c : cases) {
+    const std::string name = dir_.File(c.Name);
+    std::string printed = c.Printed;
+    printed.replace(printed.find("{}"), 2, name);
+    testing::internal::CaptureStderr();
+    errno = 0;
+    if (name.ends_with(".txt")) LoadTXT(name, {});
+    else LoadSurfaceFile(name, {});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Kalvendor: " + printed + "\n") << c.Name;
+  }
+  EXPECT_EQ(fake_.Errors.size(), 3u);
+}
 
 using WriteFileInBackground = CommandTest;
 
