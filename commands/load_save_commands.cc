@@ -146,7 +146,7 @@ void RunPendingSaves() {
     RunWriter(save.Writer, save.FileName);
     wrote = true;
   }
-  if (wrote) NeedsRedraw.store(true, std::memory_order_release);
+  if (wrote) RequestFrame();
 }
 
 bool SavePending() { return !PendingSaves().Queue.empty(); }
