@@ -1,7 +1,8 @@
 #pragma once
-/// The cut engine that ComputeExactCells (surface/exact_pipeline.h) runs for
-/// every term region and for each cell that the region test leaves open (the
-/// pairs it rules out are never solved): the double description on integer
+/// The cut engine that the exact surface computation (surface/exact_pipeline.h)
+/// runs for every term region and for each cell whose vertex order the
+/// region leaves open (surface/region_faces.h; the pairs that the region test
+/// rules out are never solved): the double description on integer
 /// generators, with each generator's set of tight rows kept as a bitset, so
 /// that the adjacency test needs no dot products, and the exact rank test
 /// done on precomputed proportional classes of the rows. Positive scaling
