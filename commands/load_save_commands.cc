@@ -56,12 +56,6 @@ void RunWriter(TFileWriter writer, const std::string& fileName) {
   }
 }
 
-/// Releases the surface on show: its polygons and its ordering tree.
-void ReleaseSurface() {
-  Polygons.clear();
-  FreePolygonTree();
-}
-
 /// Reads the file with the reader its extension picks, then builds the tree.
 void ReadAndRebuild(const std::string& fileName, const TEditLineSetter& setEditLine) {
   try {

@@ -23,6 +23,11 @@ bool DepthTestOn = true;
 int32_t PNGScale = 1;
 bool ShowOpenDialog = true;
 
+void ReleaseSurface() {
+  PolygonTree.reset();
+  TPolygonList().swap(Polygons);
+}
+
 void ResetRotation() {
   ViewRotation[0] = {1, 0, 0};
   ViewRotation[1] = {0, 1, 0};
@@ -32,8 +37,7 @@ void ResetRotation() {
 void ResetSceneState() {
   CurrentPolynomial = kStartPolynomial;
   Terms.clear();
-  PolygonTree.reset();
-  Polygons.clear();
+  ReleaseSurface();
   Idle.store(true);
   NeedsRedraw.store(false);
   ResetRotation();

@@ -94,6 +94,12 @@ inline void GiveSurfaceBack() {
   RequestFrame();
 }
 
+/// Releases the surface on show: frees PolygonTree, then empties Polygons
+/// and gives their memory back. Allocates nothing, so it also serves right
+/// after running out of memory. Only for whoever holds Idle false, or while
+/// no worker runs.
+void ReleaseSurface();
+
 /// Sets ViewRotation back to the unit vectors of x, y and z.
 void ResetRotation();
 
