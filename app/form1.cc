@@ -189,7 +189,7 @@ void TForm1::BuildMenu() {
 
 void TForm1::FormCreate(const std::vector<std::string>& params) {
   PolygonTree.reset();
-  Opacity = 1.0;
+  Opacity = kStartOpacity;
   SeedRandom(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
   int32_t samples = 1;
   std::fwrite(UsageText().data(), 1, UsageText().size(), stdout);
