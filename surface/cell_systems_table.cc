@@ -25,10 +25,10 @@ size_t HashRow(const Row4& r) {
   return static_cast<size_t>(h * 0xD6E8FEB86659FD93ull >> 17);
 }
 
-// The classes of 64-bit rows, numbered in the order they are first seen:
-// an open-addressing table of class numbers in one block, each class held
-// as the place of its first row in Rows (times -1 or 1), so that filling it
-// allocates nothing per row.
+// The proportional classes of 64-bit rows, numbered in the order they are
+// first seen: an open-addressing table of class numbers in one block, each
+// class held as the place of its first row in Rows (times -1 or 1), so that
+// filling it allocates nothing per row.
 class TRowClasses {
 public:
   TRowClasses(size_t rows, const std::vector<int64_t>& table) : table_(table) {
