@@ -25,8 +25,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& params) {
   if (at[1] >= 0) result.ScreenWidth = ReadInteger(value(at[1]));
   if (at[2] >= 0) result.ScreenHeight = ReadInteger(value(at[2]));
   if (at[3] >= 0) result.Polynomial = std::string(value(at[3]));
-  if (result.ScreenWidth <= 0) result.ScreenWidth = DefaultScreenWidth;
-  if (result.ScreenHeight <= 0) result.ScreenHeight = DefaultScreenHeight;
+  if (result.ScreenWidth <= 0) result.ScreenWidth = kStartScreenWidth;
+  if (result.ScreenHeight <= 0) result.ScreenHeight = kStartScreenHeight;
 
   for (size_t i = 0; i < params.size(); ++i) {
     const int index = static_cast<int>(i);

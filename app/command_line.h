@@ -1,22 +1,20 @@
 #pragma once
 /// The command line read into settings, without acting on them.
 
+#include "scene/state.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-/// Default size of the drawing window.
-constexpr int32_t DefaultScreenWidth = 900;
-constexpr int32_t DefaultScreenHeight = 650;
-
 /// What the command line asks for.
 struct TCommandLine {
   /// Multisampling sample count; 1 or less means none.
   int32_t Samples = 1;
-  /// Drawing window size, never 0 or less.
-  int32_t ScreenWidth = DefaultScreenWidth;
-  int32_t ScreenHeight = DefaultScreenHeight;
+  /// Drawing window size, never 0 or less (the start size by default).
+  int32_t ScreenWidth = kStartScreenWidth;
+  int32_t ScreenHeight = kStartScreenHeight;
   /// The value of the first "-p" parameter, when there is one.
   std::optional<std::string> Polynomial;
   /// The first parameter that is none of the option parameters.

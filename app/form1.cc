@@ -189,7 +189,7 @@ void TForm1::BuildMenu() {
 
 void TForm1::FormCreate(const std::vector<std::string>& params) {
   PolygonTree.reset();
-  Opacity = 1.0;
+  Opacity = kStartOpacity;
   SeedRandom(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
   int32_t samples = 1;
   std::fwrite(UsageText().data(), 1, UsageText().size(), stdout);
@@ -219,7 +219,7 @@ void TForm1::FormCreate(const std::vector<std::string>& params) {
                 versionText.c_str());
     ShutdownSDL();
   }
-  NeedsRedraw.store(true, std::memory_order_release);
+  RequestFrame();
 }
 
 std::string TForm1::InitSDLAndGL(int32_t samples) {
@@ -242,7 +242,7 @@ void TForm1::FormClose() { ShutdownSDL(); }
 
 void TForm1::FormDestroy() { ShutdownDrawing(); }
 
-void TForm1::FormPaint() { NeedsRedraw.store(true, std::memory_order_release); }
+void TForm1::FormPaint() { RequestFrame(); }
 
 void TForm1::Timer1Timer() {
   // One frame, top to bottom. Each stage catches its own failures (the

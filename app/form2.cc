@@ -81,7 +81,7 @@ void TForm2::Button1Click() {
   MaxX = HalfWidthOf(Edit1);
   MaxY = HalfWidthOf(Edit2);
   MaxZ = HalfWidthOf(Edit3);
-  NeedsRedraw.store(true, std::memory_order_release);
+  RequestFrame();
 }
 
 bool TForm2::on_delete_event(GdkEventAny*) {

@@ -109,10 +109,6 @@ inline TSurfaceSize WholeComputation(const std::string& text, int32_t box, TEngi
 }
 
 /// Releases what WholeComputation left.
-inline void ReleaseWholeComputation() {
-  FreePolygonTree();
-  PolygonTree.reset();
-  Polygons.clear();
-}
+inline void ReleaseWholeComputation() { ReleaseSurface(); }
 
 }  // namespace bench_families

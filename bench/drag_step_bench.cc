@@ -123,8 +123,7 @@ void BM_DragStep(benchmark::State& state, const TPolygonList& (*surfaceOf)(), bo
   state.counters["cells"] = static_cast<double>(surface.size());
   state.counters["polygons_before"] = static_cast<double>(before);
   state.counters["polygons_after"] = static_cast<double>(after);
-  FreePolygonTree();
-  Polygons.clear();
+  ReleaseSurface();
 }
 
 BENCHMARK_CAPTURE(BM_DragStep, smooth230_step1, &SmoothSurface, false)

@@ -52,8 +52,7 @@ void ReleaseTerms() { TBVectorList().swap(Terms); }
 std::optional<TSurfaceHold> OpenComputation() {
   std::optional<TSurfaceHold> surface = TakeSurfaceForChange();
   if (!surface) return surface;
-  TPolygonList().swap(Polygons);
-  FreePolygonTree();
+  ReleaseSurface();
   ResetRotation();
   return surface;
 }
@@ -142,8 +141,7 @@ void TComputationJob::Execute() {
     // Out of memory or the like: drop the half-made result so that the
     // program stays usable, and let the main thread say so.
     ReleaseTerms();
-    FreePolygonTree();
-    TPolygonList().swap(Polygons);
+    ReleaseSurface();
     // Memory is back: GMP gets its reserve again at once (the next start
     // arms it too, should this fail now).
     ArmGmpMemoryReserve();

@@ -1,6 +1,7 @@
 #include "commands/file_error_dialogs.h"
 
 #include "commands/surface_hand_over.h"
+#include "exact/stderr_line.h"
 #include "formats/atomic_file.h"
 #include "formats/file_errors.h"
 #include "platform/dialogs.h"
@@ -23,8 +24,7 @@ constexpr std::chrono::milliseconds kProgressInterval{20};
 void PrintFailure(const std::string& fileName, const TFileFailure& failure) {
   const std::string line =
       failure.Failed() ? DescribeFailure(failure) : fileName + ": Grund unbekannt";
-  std::fprintf(stderr, "Kalvendor: %s\n", line.c_str());
-  std::fflush(stderr);
+  PrintErrorLine(line);
 }
 
 /// Puts File in place (flush, sync, mode, name); the failure, if any.

@@ -56,12 +56,6 @@ void RunWriter(TFileWriter writer, const std::string& fileName) {
   }
 }
 
-/// Releases the surface on show: its polygons and its ordering tree.
-void ReleaseSurface() {
-  Polygons.clear();
-  FreePolygonTree();
-}
-
 /// Reads the file with the reader its extension picks, then builds the tree.
 void ReadAndRebuild(const std::string& fileName, const TEditLineSetter& setEditLine) {
   try {
@@ -146,7 +140,7 @@ void RunPendingSaves() {
     RunWriter(save.Writer, save.FileName);
     wrote = true;
   }
-  if (wrote) NeedsRedraw.store(true, std::memory_order_release);
+  if (wrote) RequestFrame();
 }
 
 bool SavePending() { return !PendingSaves().Queue.empty(); }

@@ -1,5 +1,7 @@
 #include "exact/gmp_memory.h"
 
+#include "exact/stderr_line.h"
+
 #include <gmp.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -71,9 +73,7 @@ void ReleaseReserve() {
 /// Nothing defined is left: GMP must not see a null pointer. Writes without
 /// allocating and ends the process as GMP's own allocator would.
 [[noreturn]] void EndWithoutMemory() {
-  static const char kText[] =
-      "Kalvendor: Der Speicher reicht nicht aus, das Programm muss beendet werden.\n";
-  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kText, sizeof kText - 1);
+  PrintErrorLine("Der Speicher reicht nicht aus, das Programm muss beendet werden.");
   std::abort();
 }
 

@@ -50,8 +50,8 @@ struct TPNGCompression {
 
 /// The export's settings: rendered pictures are large areas of one colour,
 /// which the Sub filter turns into runs of zeros; zlib's run-length strategy
-/// compresses those as fast as level 1 and about four times smaller (see
-/// bench/png_export_bench).
+/// compresses those at the speed of level 1 and smaller (measured by
+/// bench/png_export_bench, figures in bench/README.md).
 constexpr TPNGCompression kPNGExportCompression{1, Z_RLE, PNG_FILTER_SUB};
 
 /// Writes an RGB image of 8 bits per channel as PNG to an open file, row by

@@ -1,8 +1,8 @@
 #include "platform/out_of_memory.h"
 
+#include "exact/stderr_line.h"
 #include "platform/dialogs.h"
 
-#include <cstdio>
 #include <exception>
 #include <new>
 #include <utility>
@@ -19,7 +19,7 @@ void ShowDialogNow() {
     Dialogs().ShowError(OutOfMemoryText);
   } catch (...) {
     // Not even the dialog found memory: there is nothing left to say it with.
-    std::fputs("Kalvendor: Der Speicher reicht nicht aus.\n", stderr);
+    PrintErrorLine("Der Speicher reicht nicht aus.");
   }
   DialogDue = false;
 }
@@ -49,8 +49,8 @@ void RunCatchingFailures(const std::function<void()>& job) {
   } catch (const std::bad_alloc&) {
     ShowOutOfMemoryError();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "Kalvendor: %s\n", e.what());
+    PrintErrorLine(e.what());
   } catch (...) {
-    std::fputs("Kalvendor: unbekannter Fehler\n", stderr);
+    PrintErrorLine("unbekannter Fehler");
   }
 }

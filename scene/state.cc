@@ -8,32 +8,34 @@ TPolygonTree PolygonTree;
 std::atomic<bool> Idle{true};
 std::atomic<bool> NeedsRedraw{false};
 
-TVertex ViewRotation[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+TVertex ViewRotation[3] = {kStartRotation[0], kStartRotation[1], kStartRotation[2]};
 
 int32_t MaxX = kStartBoxHalfWidth, MaxY = kStartBoxHalfWidth, MaxZ = kStartBoxHalfWidth;
 TColor DrawColor = kStartDrawColor;
 TColor BackgroundColor = kStartBackgroundColor;
 
 double Zoom = kStartZoom;
-double Opacity = 1.0;
+double Opacity = kStartOpacity;
 int32_t FarPlane = kStartFarPlane;
 int32_t ScreenWidth = kStartScreenWidth, ScreenHeight = kStartScreenHeight;
-bool AxesVisible = false;
-bool DepthTestOn = true;
-int32_t PNGScale = 1;
+bool AxesVisible = kStartAxesVisible;
+bool DepthTestOn = kStartDepthTestOn;
+int32_t PNGScale = kStartPNGScale;
 bool ShowOpenDialog = true;
 
+void ReleaseSurface() {
+  PolygonTree.reset();
+  TPolygonList().swap(Polygons);
+}
+
 void ResetRotation() {
-  ViewRotation[0] = {1, 0, 0};
-  ViewRotation[1] = {0, 1, 0};
-  ViewRotation[2] = {0, 0, 1};
+  for (int k = 0; k < 3; ++k) ViewRotation[k] = kStartRotation[k];
 }
 
 void ResetSceneState() {
   CurrentPolynomial = kStartPolynomial;
   Terms.clear();
-  PolygonTree.reset();
-  Polygons.clear();
+  ReleaseSurface();
   Idle.store(true);
   NeedsRedraw.store(false);
   ResetRotation();
@@ -41,12 +43,12 @@ void ResetSceneState() {
   DrawColor = kStartDrawColor;
   BackgroundColor = kStartBackgroundColor;
   Zoom = kStartZoom;
-  Opacity = 1.0;
+  Opacity = kStartOpacity;
   FarPlane = kStartFarPlane;
   ScreenWidth = kStartScreenWidth;
   ScreenHeight = kStartScreenHeight;
-  AxesVisible = false;
-  DepthTestOn = true;
-  PNGScale = 1;
+  AxesVisible = kStartAxesVisible;
+  DepthTestOn = kStartDepthTestOn;
+  PNGScale = kStartPNGScale;
   ShowOpenDialog = true;
 }

@@ -82,6 +82,11 @@ inline constexpr double kStartZoom = -150;
 inline constexpr int32_t kStartFarPlane = 10000;
 inline constexpr int32_t kStartScreenWidth = 900;
 inline constexpr int32_t kStartScreenHeight = 650;
+inline constexpr TVertex kStartRotation[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+inline constexpr double kStartOpacity = 1.0;
+inline constexpr bool kStartAxesVisible = false;
+inline constexpr bool kStartDepthTestOn = true;
+inline constexpr int32_t kStartPNGScale = 1;
 
 /// Asks the frame tick for a frame (release store of NeedsRedraw).
 inline void RequestFrame() { NeedsRedraw.store(true, std::memory_order_release); }
@@ -94,7 +99,13 @@ inline void GiveSurfaceBack() {
   RequestFrame();
 }
 
-/// Sets ViewRotation back to the unit vectors of x, y and z.
+/// Releases the surface on show: frees PolygonTree, then empties Polygons
+/// and gives their memory back. Allocates nothing, so it also serves right
+/// after running out of memory. Only for whoever holds Idle false, or while
+/// no worker runs.
+void ReleaseSurface();
+
+/// Sets ViewRotation back to the unit vectors of x, y and z (kStartRotation).
 void ResetRotation();
 
 /// Puts every variable declared in this header back to its start value:

@@ -25,10 +25,10 @@ size_t HashRow(const Row4& r) {
   return static_cast<size_t>(h * 0xD6E8FEB86659FD93ull >> 17);
 }
 
-// The classes of 64-bit rows, numbered in the order they are first seen:
-// an open-addressing table of class numbers in one block, each class held
-// as the place of its first row in Rows (times -1 or 1), so that filling it
-// allocates nothing per row.
+// The proportional classes of 64-bit rows, numbered in the order they are
+// first seen: an open-addressing table of class numbers in one block, each
+// class held as the place of its first row in Rows (times -1 or 1), so that
+// filling it allocates nothing per row.
 class TRowClasses {
 public:
   TRowClasses(size_t rows, const std::vector<int64_t>& table) : table_(table) {
@@ -90,8 +90,9 @@ int LastSign(const TBigInt* r) {
   return 0;
 }
 
-// The line key of a GMP row: its components, the last non-zero made positive.
-std::string BigLineKey(const TBigInt* r, int sign) {
+// The key of a GMP row's proportional class: its components, the last
+// non-zero made positive.
+std::string BigClassKey(const TBigInt* r, int sign) {
   std::string key;
   TBigInt c;
   for (int k = 0; k < 4; ++k) {
@@ -111,14 +112,14 @@ TCellRowTable::TCellRowTable(const TBVectorList& terms, int32_t maxX, int32_t ma
   const size_t rowCount = kBoxRowCount + n_ * n_;
   const TBoxRows box = BoxRows(maxX, maxY, maxZ);
   const std::vector<TBigInt> whole = WholeTerms(terms);
-  std::vector<int32_t> proportionalOfRow(rowCount, -1);
+  std::vector<int32_t> proportionalClassOfRow(rowCount, -1);
   std::vector<int8_t> signOfRow(rowCount, 0);
   if (small_) {
-    FillSmallRows(whole, box, proportionalOfRow, signOfRow);
+    FillSmallRows(whole, box, proportionalClassOfRow, signOfRow);
   } else {
-    FillBigRows(whole, box, proportionalOfRow, signOfRow);
+    FillBigRows(whole, box, proportionalClassOfRow, signOfRow);
   }
-  AddPositiveClasses(std::move(proportionalOfRow), signOfRow);
+  AddPositiveClasses(std::move(proportionalClassOfRow), signOfRow);
   gradients_.resize(3 * n_);
   for (size_t a = 0; a < n_; ++a) {
     gradients_[3 * a] = terms[a].X.ToDouble();
@@ -153,9 +154,9 @@ std::vector<TBigInt> TCellRowTable::WholeTerms(const TBVectorList& terms) {
 }
 
 void TCellRowTable::FillSmallRows(const std::vector<TBigInt>& whole, const TBoxRows& box,
-                                  std::vector<int32_t>& proportionalOfRow,
+                                  std::vector<int32_t>& proportionalClassOfRow,
                                   std::vector<int8_t>& signOfRow) {
-  const size_t rowCount = proportionalOfRow.size();
+  const size_t rowCount = proportionalClassOfRow.size();
   smallRows_.assign(4 * rowCount, 0);
   std::vector<int64_t> ti(4 * n_);
   for (size_t i = 0; i < 4 * n_; ++i) ti[i] = mpz_get_si(whole[i].Raw());
@@ -169,7 +170,7 @@ void TCellRowTable::FillSmallRows(const std::vector<TBigInt>& whole, const TBoxR
     if (s < 0) {
       for (int64_t& v : row) v = -v;
     }
-    proportionalOfRow[r] = classes.Of(row, r, s);
+    proportionalClassOfRow[r] = classes.Of(row, r, s);
   };
   for (size_t r = 0; r < kBoxRowCount; ++r) classify(r, box[r]);
   for (size_t a = 0; a < n_; ++a) {
@@ -181,7 +182,7 @@ void TCellRowTable::FillSmallRows(const std::vector<TBigInt>& whole, const TBoxR
       classify(ab, d);
       // Tb - Ta: the negated row, same class, opposite sign.
       for (int k = 0; k < 4; ++k) smallRows_[4 * ba + k] = -smallRows_[4 * ab + k];
-      proportionalOfRow[ba] = proportionalOfRow[ab];
+      proportionalClassOfRow[ba] = proportionalClassOfRow[ab];
       signOfRow[ba] = static_cast<int8_t>(-signOfRow[ab]);
     }
   }
@@ -189,9 +190,9 @@ void TCellRowTable::FillSmallRows(const std::vector<TBigInt>& whole, const TBoxR
 }
 
 void TCellRowTable::FillBigRows(const std::vector<TBigInt>& whole, const TBoxRows& box,
-                                std::vector<int32_t>& proportionalOfRow,
+                                std::vector<int32_t>& proportionalClassOfRow,
                                 std::vector<int8_t>& signOfRow) {
-  bigRows_.resize(4 * proportionalOfRow.size());
+  bigRows_.resize(4 * proportionalClassOfRow.size());
   std::map<std::string, int32_t> classes;
   TBigInt g;
   auto classify = [&](size_t r) {
@@ -204,8 +205,8 @@ void TCellRowTable::FillBigRows(const std::vector<TBigInt>& whole, const TBoxRow
     const int s = LastSign(row);
     signOfRow[r] = static_cast<int8_t>(s);
     if (s == 0) return;
-    proportionalOfRow[r] =
-        classes.emplace(BigLineKey(row, s), static_cast<int32_t>(classes.size())).first->second;
+    proportionalClassOfRow[r] =
+        classes.emplace(BigClassKey(row, s), static_cast<int32_t>(classes.size())).first->second;
   };
   for (size_t r = 0; r < kBoxRowCount; ++r) {
     for (int k = 0; k < 4; ++k) mpz_set_si(bigRows_[4 * r + k].Raw(), box[r][k]);
@@ -224,16 +225,17 @@ void TCellRowTable::FillBigRows(const std::vector<TBigInt>& whole, const TBoxRow
   proportionalClassCount_ = static_cast<int32_t>(classes.size());
 }
 
-void TCellRowTable::AddPositiveClasses(std::vector<int32_t>&& proportionalOfRow,
+void TCellRowTable::AddPositiveClasses(std::vector<int32_t>&& proportionalClassOfRow,
                                        const std::vector<int8_t>& signOfRow) {
   // Two rows are positive multiples of each other exactly when they share
-  // the proportionality class and the sign of their last non-zero component.
-  positiveClass_.resize(proportionalOfRow.size());
-  for (size_t r = 0; r < proportionalOfRow.size(); ++r) {
-    positiveClass_[r] =
-        proportionalOfRow[r] < 0 ? -1 : 2 * proportionalOfRow[r] + (signOfRow[r] < 0 ? 1 : 0);
+  // the proportional class and the sign of their last non-zero component.
+  positiveClass_.resize(proportionalClassOfRow.size());
+  for (size_t r = 0; r < proportionalClassOfRow.size(); ++r) {
+    positiveClass_[r] = proportionalClassOfRow[r] < 0
+                            ? -1
+                            : 2 * proportionalClassOfRow[r] + (signOfRow[r] < 0 ? 1 : 0);
   }
-  proportionalClass_ = std::move(proportionalOfRow);
+  proportionalClass_ = std::move(proportionalClassOfRow);
 }
 
 TSystemRowPicker::TSystemRowPicker(const TCellRowTable& table)

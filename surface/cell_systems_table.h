@@ -1,7 +1,7 @@
 #pragma once
 /// The rows of all cell systems of one term list, each held once: box rows
 /// and every difference Ta - Tb of two terms as a primitive integer vector
-/// (a positive multiple of the exact row) with its proportionality classes.
+/// (a positive multiple of the exact row) with its proportional class.
 /// The cleaned system of a pair is then a list of indices into the table:
 /// the rows of the straightforward cell system of the pair (box rows, the
 /// two rows of t_i = t_j, Ti - Tl for the other terms) in the same order,
@@ -27,15 +27,15 @@ public:
   bool IsSmall() const { return small_; }
   const int64_t* SmallRow(int32_t r) const { return &smallRows_[4 * static_cast<size_t>(r)]; }
   const TBigInt* BigRow(int32_t r) const { return &bigRows_[4 * static_cast<size_t>(r)]; }
-  /// The class of rows that are multiples of row R, of either sign; -1 for
-  /// a zero row.
+  /// The proportional class of row R: the rows that are multiples of it, of
+  /// either sign; -1 for a zero row.
   int32_t ProportionalClassOf(int32_t r) const {
     return proportionalClass_[static_cast<size_t>(r)];
   }
-  /// Number of proportionality classes.
+  /// Number of proportional classes.
   int32_t ProportionalClassCount() const { return proportionalClassCount_; }
   /// The class of rows that are positive multiples of row R (twice as many
-  /// as the proportionality classes); -1 for a zero row.
+  /// as the proportional classes); -1 for a zero row.
   int32_t PositiveClassOf(int32_t r) const { return positiveClass_[static_cast<size_t>(r)]; }
   /// The table row of Ta - Tb (a != b).
   int32_t DiffIndex(size_t a, size_t b) const {
@@ -57,10 +57,10 @@ public:
 private:
   std::vector<TBigInt> WholeTerms(const TBVectorList& terms);
   void FillSmallRows(const std::vector<TBigInt>& whole, const TBoxRows& box,
-                     std::vector<int32_t>& proportionalOfRow, std::vector<int8_t>& signOfRow);
+                     std::vector<int32_t>& proportionalClassOfRow, std::vector<int8_t>& signOfRow);
   void FillBigRows(const std::vector<TBigInt>& whole, const TBoxRows& box,
-                   std::vector<int32_t>& proportionalOfRow, std::vector<int8_t>& signOfRow);
-  void AddPositiveClasses(std::vector<int32_t>&& proportionalOfRow,
+                   std::vector<int32_t>& proportionalClassOfRow, std::vector<int8_t>& signOfRow);
+  void AddPositiveClasses(std::vector<int32_t>&& proportionalClassOfRow,
                           const std::vector<int8_t>& signOfRow);
 
   size_t n_ = 0;

@@ -14,8 +14,8 @@ constexpr int64_t kSmallLimit = int64_t{1} << 62;
 // ordinary surfaces never get that large. 2^40 still leaves 22 bits below
 // kSmallLimit, room for the growth of a few more combinations before an
 // unreduced value would push a cell into the GMP engine for nothing. Any
-// positive multiple stands for the same ray, so the value changes speed
-// only, never a result.
+// positive multiple of a generator does as well as the generator, so the
+// value changes speed only, never a result.
 constexpr int kReduceBits = 40;
 
 u128 Abs128(__int128 v) { return v < 0 ? -static_cast<u128>(v) : static_cast<u128>(v); }
@@ -103,7 +103,7 @@ bool TSmallArith::Combine(Coord* out, const Dot& a, const Coord* q, const Dot& b
     }
   }
   // Common factors are only taken out once the coordinates grow: any
-  // positive multiple stands for the same ray, and small values stay cheap.
+  // positive multiple of a generator does as well, and small values stay cheap.
   u128 largest = 0;
   for (int k = 0; k < 4; ++k) largest |= Abs128(u[k]);
   u128 common = 1;
@@ -232,7 +232,7 @@ void TCutEngine<Arith>::ListTightRows(const std::vector<uint32_t>& gens) {
 template <class Arith>
 bool TCutEngine<Arith>::Adjacent(size_t p, size_t b, uint32_t& first, uint32_t& second) const {
   // The rows tight on both P and the B-th listed generator; adjacent when
-  // they hold two rows of different proportionality classes (rank at least
+  // they hold two rows of different proportional classes (rank at least
   // 2): First, the lowest, and Second, the lowest of another class. The
   // listed generator has few tight rows, each looked up in P's bitset.
   const uint64_t* bp = &bits_[p * words_];
@@ -242,10 +242,10 @@ bool TCutEngine<Arith>::Adjacent(size_t p, size_t b, uint32_t& first, uint32_t& 
   while (k < end && !tightOnP(tightRows_[k])) ++k;
   if (k == end) return false;
   first = tightRows_[k];
-  const int32_t line = lineIds_[first];
+  const int32_t firstClass = proportionalClassOfRow_[first];
   for (++k; k < end; ++k) {
     const uint32_t r = tightRows_[k];
-    if (lineIds_[r] != line && tightOnP(r)) {
+    if (proportionalClassOfRow_[r] != firstClass && tightOnP(r)) {
       second = r;
       return true;
     }
@@ -276,7 +276,7 @@ TEngineResult TCutEngine<Arith>::Solve(const TEngineRows<Row>& sys) {
   const size_t m = sys.rows.size();
   count_ = 0;
   words_ = (m + 63) / 64;
-  lineIds_ = sys.lineIds.data();
+  proportionalClassOfRow_ = sys.proportionalClassOfRow.data();
   rows_ = sys.rows.data();
   if (!RowsFit(sys)) return TEngineResult::kOverflow;
   MarkZeroRows(sys);
@@ -296,7 +296,7 @@ void TCutEngine<Arith>::MarkZeroRows(const TEngineRows<Row>& sys) {
   const size_t m = sys.rows.size();
   zeroMask_.assign(words_, 0);
   for (size_t r = 0; r < m; ++r) {
-    if (sys.lineIds[r] < 0) zeroMask_[r / 64] |= uint64_t{1} << (r % 64);
+    if (sys.proportionalClassOfRow[r] < 0) zeroMask_[r / 64] |= uint64_t{1} << (r % 64);
   }
 }
 

@@ -1,10 +1,11 @@
 #pragma once
-/// The cut engine that ComputeExactCells (surface/exact_pipeline.h) runs for
-/// every term region and for each cell that the region test leaves open (the
-/// pairs it rules out are never solved): the double description on integer
+/// The cut engine that the exact surface computation (surface/exact_pipeline.h)
+/// runs for every term region and for each cell whose vertex order the
+/// region leaves open (surface/region_faces.h; the pairs that the region test
+/// rules out are never solved): the double description on integer
 /// generators, with each generator's set of tight rows kept as a bitset, so
 /// that the adjacency test needs no dot products, and the exact rank test
-/// done on precomputed proportionality classes of the rows. Positive scaling
+/// done on precomputed proportional classes of the rows. Positive scaling
 /// of rows and generators changes no sign, no tight set and no normalised
 /// generator, so the result equals the rational method's cut by cut. That
 /// is why a new generator may be any positive multiple of the exact one:
@@ -75,14 +76,13 @@ private:
 
 /// One cell system as the engine reads it: every row a positive integer
 /// multiple of the system's row (four coordinates each), the row's
-/// proportionality class (-1 for a zero row; rows that are multiples of each
+/// proportional class (-1 for a zero row; rows that are multiples of each
 /// other, of either sign, share a class) and the corner (MX, MY, MZ, 1) of
 /// the first cone.
 template <class Row>
 struct TEngineRows {
   std::vector<const Row*> rows;
-  std::vector<int32_t> lineIds;
-  int32_t lineCount = 0;
+  std::vector<int32_t> proportionalClassOfRow;
   int64_t corner[4] = {0, 0, 0, 1};
 };
 
@@ -138,7 +138,7 @@ private:
   size_t count_ = 0;
   std::vector<Coord> gens_, next_;
   std::vector<uint64_t> bits_, nextBits_, zeroMask_;
-  const int32_t* lineIds_ = nullptr;
+  const int32_t* proportionalClassOfRow_ = nullptr;
   const Row* const* rows_ = nullptr;
   // For generators made from rows: the sum of the first cone's rows,
   // positive on every generator.

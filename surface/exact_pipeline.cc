@@ -27,7 +27,7 @@ namespace {
 class TSolver {
 public:
   TSolver(const TCellRowTable& table, int32_t maxX, int32_t maxY, int32_t maxZ)
-      : table_(table), localLine_(static_cast<size_t>(table.ProportionalClassCount()), -1) {
+      : table_(table), localClassOf_(static_cast<size_t>(table.ProportionalClassCount()), -1) {
     const int64_t corner[4] = {maxX, maxY, maxZ, 1};
     for (int k = 0; k < 4; ++k) small_.corner[k] = big_.corner[k] = corner[k];
   }
@@ -35,25 +35,24 @@ public:
   // Solves the system of the table rows Rows.
   void Solve(const std::vector<int32_t>& rows) {
     const size_t m = rows.size();
-    // Line classes numbered densely within this system.
-    int32_t lines = 0;
-    small_.lineIds.resize(m);
+    // The table's proportional classes numbered densely within this system.
+    int32_t classes = 0;
+    small_.proportionalClassOfRow.resize(m);
     for (size_t r = 0; r < m; ++r) {
-      const int32_t line = table_.ProportionalClassOf(rows[r]);
-      if (line < 0) {
-        small_.lineIds[r] = -1;
+      const int32_t tableClass = table_.ProportionalClassOf(rows[r]);
+      if (tableClass < 0) {
+        small_.proportionalClassOfRow[r] = -1;
         continue;
       }
-      int32_t& local = localLine_[static_cast<size_t>(line)];
+      int32_t& local = localClassOf_[static_cast<size_t>(tableClass)];
       if (local < 0) {
-        local = lines++;
-        touched_.push_back(line);
+        local = classes++;
+        touched_.push_back(tableClass);
       }
-      small_.lineIds[r] = local;
+      small_.proportionalClassOfRow[r] = local;
     }
-    for (int32_t line : touched_) localLine_[static_cast<size_t>(line)] = -1;
+    for (int32_t tableClass : touched_) localClassOf_[static_cast<size_t>(tableClass)] = -1;
     touched_.clear();
-    small_.lineCount = lines;
 
     if (table_.IsSmall()) {
       // The system's rows side by side: the engines read them again and
@@ -71,8 +70,7 @@ public:
       if (smallEngine_.Solve(small_) == TEngineResult::kSolved) return;
     }
     holder_ = THolder::kBig;
-    big_.lineIds = small_.lineIds;
-    big_.lineCount = lines;
+    big_.proportionalClassOfRow = small_.proportionalClassOfRow;
     big_.rows.resize(m);
     if (table_.IsSmall()) {
       converted_.resize(4 * m);
@@ -114,7 +112,7 @@ public:
 
 private:
   const TCellRowTable& table_;
-  std::vector<int32_t> localLine_, touched_;
+  std::vector<int32_t> localClassOf_, touched_;
   std::vector<int64_t> localRows_;
   TEngineRows<int64_t> small_;
   TEngineRows<TBigInt> big_;

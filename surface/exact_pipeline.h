@@ -14,8 +14,10 @@
 ///     solve would give (surface/region_faces.h), where the region's tight
 ///     rows decide that order;
 ///  4. every other pair left goes through the double description of its own
-///     cell system, rows in system order (surface/double_description_engine.h):
-///     the 64-bit engine first, the GMP engine when a value outgrows it.
+///     cell system, rows in system order (surface/double_description_engine.h),
+///     as the regions are solved too: the engine that makes each generator
+///     from three rows first, while the rows are small enough for it, then
+///     the 64-bit engine, and the GMP engine when a value outgrows it.
 /// Test code holds the straightforward rational method that this equals, and
 /// the frozen earlier pipelines.
 

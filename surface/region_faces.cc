@@ -44,14 +44,14 @@ void TRegionFaces::StartRegion(const TCellRowTable& table, size_t i,
   bits_ = bits;
   words_ = words;
   const size_t m = rows.size();
-  lineOfPlace_.resize(m);
+  classOfPlace_.resize(m);
   keyOfPlace_.assign(m, INT_MAX);
   for (size_t p = 0; p < m; ++p) {
-    lineOfPlace_[p] = table.ProportionalClassOf(rows[p]);
+    classOfPlace_[p] = table.ProportionalClassOf(rows[p]);
     if (p < static_cast<size_t>(kBoxRowCount)) keyOfPlace_[p] = static_cast<int32_t>(p);
   }
-  // A place stands for every term whose row has its ray; the cell system
-  // keeps the first of them.
+  // A place stands for every term whose row is in its positive class; the
+  // cell system keeps the first of them.
   for (size_t l = 0; l < placeOfTerm.size(); ++l) {
     const int32_t p = placeOfTerm[l];
     if (p >= kBoxRowCount && keyOfPlace_[static_cast<size_t>(p)] == INT_MAX) {
@@ -80,7 +80,7 @@ void TRegionFaces::StartRegion(const TCellRowTable& table, size_t i,
 
 bool TRegionFaces::Describe(size_t j) {
   const size_t plane = static_cast<size_t>((*placeOfTerm_)[j]);
-  const int32_t planeLine = lineOfPlace_[plane];
+  const int32_t planeClass = classOfPlace_[plane];
   const uint32_t begin = onPlaceBegin_[plane], end = onPlaceBegin_[plane + 1];
   const uint32_t g = end - begin;
   if (++stamp_ == 0) {
@@ -93,7 +93,7 @@ bool TRegionFaces::Describe(size_t j) {
   for (uint32_t a = 0; a < g; ++a) {
     bool ok = true;
     ForEachBit(bits_ + onPlace_[begin + a] * words_, words_, [&](uint32_t p) {
-      if (lineOfPlace_[p] == planeLine) return;
+      if (classOfPlace_[p] == planeClass) return;
       if (placeStamp_[p] != stamp_) {
         placeStamp_[p] = stamp_;
         placeCount_[p] = 0;
@@ -115,7 +115,7 @@ bool TRegionFaces::Describe(size_t j) {
     v.keyBegin = static_cast<uint32_t>(keys_.size());
     ForEachBit(bits_ + v.generator * words_, words_, [&](uint32_t p) {
       if (p < static_cast<uint32_t>(kBoxRowCount)) boxTight |= 1u << p;
-      if (lineOfPlace_[p] == planeLine) return;
+      if (classOfPlace_[p] == planeClass) return;
       if (p >= static_cast<uint32_t>(kBoxRowCount)) keys_.push_back(keyOfPlace_[p]);
       if (placeCount_[p] != 2) return;
       const uint32_t other = placeFirst_[p] == a ? placeSecond_[p] : placeFirst_[p];
@@ -141,11 +141,11 @@ bool TRegionFaces::FindBirth(TCellVertex& v, uint32_t boxTight, size_t j) {
   // The first key at which two rows of different lines through the vertex
   // are in: rows on different edges differ, a row on no edge differs from
   // both edges' rows; two rows on no edge may or may not.
-  const int32_t planeLine = lineOfPlace_[static_cast<size_t>((*placeOfTerm_)[j])];
+  const int32_t planeClass = classOfPlace_[static_cast<size_t>((*placeOfTerm_)[j])];
   const uint32_t self = static_cast<uint32_t>(&v - vertices_.data());
   int32_t edge[2] = {INT_MAX, INT_MAX}, touch[2] = {INT_MAX, INT_MAX};
   ForEachBit(bits_ + v.generator * words_, words_, [&](uint32_t p) {
-    if (lineOfPlace_[p] == planeLine) return;
+    if (classOfPlace_[p] == planeClass) return;
     const int32_t key = keyOfPlace_[p];
     if (placeCount_[p] == 2) {
       const uint32_t other = placeFirst_[p] == self ? placeSecond_[p] : placeFirst_[p];

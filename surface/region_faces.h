@@ -77,7 +77,7 @@ private:
   const std::vector<int32_t>* placeOfTerm_ = nullptr;
   const uint64_t* bits_ = nullptr;
   size_t words_ = 0;
-  std::vector<int32_t> lineOfPlace_, keyOfPlace_;
+  std::vector<int32_t> classOfPlace_, keyOfPlace_;
   std::vector<uint32_t> onPlaceBegin_, onPlace_;
   // Per place, for the cell being ordered: how many of its vertices are
   // tight on it, and the first two of them.

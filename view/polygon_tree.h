@@ -61,9 +61,10 @@ std::size_t MostPieces(std::size_t count, std::size_t cap);
 /// the default box 119 million at its first build; surfaces of degree 9 need
 /// a few million. A list whose tree would need more (stacked parallel
 /// polygons make the tree a chain, so its cost grows with the square of
-/// their number) is ordered by depth instead. Spending it all takes 0.3 to
-/// 0.7 s on one core here (bench/polygon_tree_budget_bench), so a drag step
-/// of a list that just keeps its tree stays within a second.
+/// their number) is ordered by depth instead. It is sized so that a drag
+/// step of a list that just keeps its tree stays near a second; what
+/// spending it takes is measured by bench/polygon_tree_budget_bench
+/// (bench/README.md).
 inline constexpr std::uint64_t kSideTestBudget = 300'000'000;
 
 /// How one build ended.

@@ -115,7 +115,7 @@ bool RenewGLContext() {
 /// new one.
 std::optional<TMatrix> GLDragTurn(const TDragAngles& angles) {
   if (!GLAnswers()) {
-    NeedsRedraw.store(true, std::memory_order_release);
+    RequestFrame();
     return std::nullopt;
   }
   glMatrixMode(GL_MODELVIEW);
@@ -289,7 +289,7 @@ void ProcessSDLEvents() {
         RunDragStep(e.X, e.Y, GLDragTurn);
         break;
       case TWindowEvent::TKind::Expose:
-        NeedsRedraw.store(true, std::memory_order_release);
+        RequestFrame();
         break;
       case TWindowEvent::TKind::Quit:
         ShutdownSDL();
@@ -304,7 +304,7 @@ void DrawFrame() {
   if (!GLAnswers() && !RenewGLContext()) {
     // Nothing can be drawn before there is room for a new context: the next
     // tick asks again, and the dialog says why once.
-    NeedsRedraw.store(true, std::memory_order_release);
+    RequestFrame();
     if (!ShortOfMemoryShown) {
       ShortOfMemoryShown = true;
       ShowOutOfMemoryError();

@@ -43,5 +43,9 @@ void ProcessSDLEvents();
 /// Draws a frame when one was asked for: takes and clears NeedsRedraw first
 /// (a request raised meanwhile survives for the next tick), then clears the
 /// picture, draws the surface while Idle is true and the tree not empty,
-/// the axes when shown, and swaps. Nothing before the window exists.
+/// the axes when shown, and swaps. Nothing before the window exists. When
+/// OpenGL no longer answers and no new context can be made, the request is
+/// kept for the next tick; a walk of the tree short of memory draws the
+/// polygons in list order instead. Either says so in the out-of-memory
+/// dialog, once until the tree is drawn again.
 void DrawFrame();

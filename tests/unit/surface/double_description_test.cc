@@ -230,9 +230,8 @@ TEST(DoubleDescriptionTest, GmpEngineEqualsSmallEngine) {
     for (size_t r = 0; r < m; ++r) {
       engine_test::PrimitiveIntegerRow(s[r], &big[4 * r]);
       rows.rows.push_back(&big[4 * r]);
-      rows.lineIds.push_back(r == 8 ? 7 : static_cast<int32_t>(r));
+      rows.proportionalClassOfRow.push_back(r == 8 ? 7 : static_cast<int32_t>(r));
     }
-    rows.lineCount = static_cast<int32_t>(m);
     rows.corner[0] = 20, rows.corner[1] = 30, rows.corner[2] = 40;
     TCutEngine<TBigArith> engine;
     ASSERT_EQ(engine.Solve(rows), TEngineResult::kSolved);

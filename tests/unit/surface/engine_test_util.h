@@ -37,9 +37,9 @@ inline void PrimitiveIntegerRow(const TBVector& v, TBigInt out[4]) {
   }
 }
 
-/// Text key of a row's line: the primitive row with its last non-zero
+/// Text key of a row's proportional class: the primitive row with its last non-zero
 /// component made positive.
-inline std::string LineKey(TBigInt row[4]) {
+inline std::string ClassKey(TBigInt row[4]) {
   int sign = 0;
   for (int k = 3; k >= 0 && sign == 0; --k) sign = mpz_sgn(row[k].Raw());
   std::string key;
@@ -82,18 +82,18 @@ inline TBVectorList EngineGenerators(const TBVectorList& system, int32_t maxX, i
   TBVectorList generators;
   const size_t m = system.size();
   std::vector<TBigInt> big(4 * m);
-  std::vector<int32_t> lineIds(m);
-  std::map<std::string, int32_t> lines;
+  std::vector<int32_t> classOfRow(m);
+  std::map<std::string, int32_t> classes;
   bool small = true;
   for (size_t r = 0; r < m; ++r) {
     TBigInt* row = &big[4 * r];
     PrimitiveIntegerRow(system[r], row);
     if (mpz_sgn(row[0].Raw()) == 0 && mpz_sgn(row[1].Raw()) == 0 && mpz_sgn(row[2].Raw()) == 0 &&
         mpz_sgn(row[3].Raw()) == 0) {
-      lineIds[r] = -1;
+      classOfRow[r] = -1;
     } else {
-      auto it = lines.emplace(LineKey(row), static_cast<int32_t>(lines.size())).first;
-      lineIds[r] = it->second;
+      auto it = classes.emplace(ClassKey(row), static_cast<int32_t>(classes.size())).first;
+      classOfRow[r] = it->second;
     }
     for (int k = 0; k < 4; ++k) small = small && FitsSmall(row[k]);
   }
@@ -105,8 +105,7 @@ inline TBVectorList EngineGenerators(const TBVectorList& system, int32_t maxX, i
     for (size_t i = 0; i < 4 * m; ++i) values[i] = mpz_get_si(big[i].Raw());
     TEngineRows<int64_t> rows;
     for (size_t r = 0; r < m; ++r) rows.rows.push_back(&values[4 * r]);
-    rows.lineIds = lineIds;
-    rows.lineCount = static_cast<int32_t>(lines.size());
+    rows.proportionalClassOfRow = classOfRow;
     std::copy(corner, corner + 4, rows.corner);
     if (first == TFirstEngine::kFromRows && SolveSmall<TMinorArith>(rows, generators)) {
       if (fromRows) *fromRows = true;
@@ -118,8 +117,7 @@ inline TBVectorList EngineGenerators(const TBVectorList& system, int32_t maxX, i
   if (result == TEngineResult::kOverflow) {
     TEngineRows<TBigInt> rows;
     for (size_t r = 0; r < m; ++r) rows.rows.push_back(&big[4 * r]);
-    rows.lineIds = lineIds;
-    rows.lineCount = static_cast<int32_t>(lines.size());
+    rows.proportionalClassOfRow = classOfRow;
     std::copy(corner, corner + 4, rows.corner);
     TCutEngine<TBigArith> engine;
     result = engine.Solve(rows);
