@@ -78,8 +78,9 @@ TEST_F(ProgramState, OneResetGivesWhatAFreshStartGives) {
   // A drag step's rebuild right after the reset gives what the first build
   // of a fresh start gives.
   TPolygonList fresh = CrossingSquares();
+  TPolygonTreeBuilder builder;
   TPolygonTree freshTree;
-  BuildPolygonTree(fresh, freshTree);
+  BuildPolygonTree(builder, fresh, freshTree);
   Polygons = CrossingSquares();
   RebuildTurnedPolygonTree();
   ASSERT_EQ(Polygons.size(), fresh.size());
