@@ -1,5 +1,7 @@
 #include "scene/state.h"
 
+#include "scene/surface_hold.h"
+
 std::string CurrentPolynomial = kStartPolynomial;
 TBVectorList Terms;
 TPolygonList Polygons;
@@ -35,6 +37,7 @@ void ResetSceneState() {
   PolygonTree.reset();
   Polygons.clear();
   Idle.store(true);
+  ClearWaitingWork();
   NeedsRedraw.store(false);
   ResetRotation();
   MaxX = MaxY = MaxZ = kStartBoxHalfWidth;

@@ -1,10 +1,10 @@
 #include "commands/gl/png_export_command.h"
 
 #include "commands/file_error_dialogs.h"
-#include "commands/surface_hand_over.h"
 #include "formats/png_export.h"
 #include "platform/dialogs.h"
 #include "scene/state.h"
+#include "scene/surface_hold.h"
 #include "view/gl/draw_gl.h"
 #include "view/polygon_tree.h"
 
