@@ -7,7 +7,6 @@
 #include "app/forms.h"
 #include "commands/computation.h"
 #include "commands/load_save_commands.h"
-#include "commands/surface_hand_over.h"
 #include "commands/tick_jobs.h"
 #include "platform/out_of_memory.h"
 #include "platform/random.h"
@@ -96,7 +95,6 @@ TForm1::TForm1(const std::vector<std::string>& params) {
 
   ApplyOpenDialogSettings(OpenDialog1);
   ApplySaveDialogSettings(SaveDialog1);
-  WritePendingSavesBeforeDragSteps();
   // The out-of-memory dialog of a drag step or a frame shows once the tick
   // has ended, so that the ticks go on (drawing, answering) while it is open.
   SetOutOfMemoryDialogPoster(

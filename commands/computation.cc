@@ -1,10 +1,10 @@
 #include "commands/computation.h"
 
-#include "commands/surface_hand_over.h"
 #include "exact/gmp_memory.h"
 #include "platform/dialogs.h"
 #include "platform/worker_thread.h"
 #include "scene/state.h"
+#include "scene/surface_hold.h"
 #include "surface/exact_pipeline.h"
 #include "surface/polynomial_parser.h"
 #include "surface/random_polynomial.h"

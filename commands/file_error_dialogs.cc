@@ -1,10 +1,10 @@
 #include "commands/file_error_dialogs.h"
 
-#include "commands/surface_hand_over.h"
 #include "exact/stderr_line.h"
 #include "formats/atomic_file.h"
 #include "formats/file_errors.h"
 #include "platform/dialogs.h"
+#include "scene/surface_hold.h"
 
 #include <chrono>
 #include <functional>

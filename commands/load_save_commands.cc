@@ -2,34 +2,16 @@
 
 #include "commands/file_error_dialogs.h"
 #include "commands/file_formats.h"
-#include "commands/surface_hand_over.h"
 #include "platform/out_of_memory.h"
 #include "scene/state.h"
+#include "scene/surface_hold.h"
 #include "view/polygon_tree.h"
 
-#include <deque>
 #include <exception>
 #include <new>
 #include <utility>
 
 namespace {
-
-/// A save chosen while the surface belonged to running work.
-struct TPendingSave {
-  TFileWriter Writer;
-  std::string FileName;
-};
-
-/// The saves that wait for Idle, in the order they were chosen: the state
-/// that the save command adds to the program's.
-struct TPendingSaves {
-  std::deque<TPendingSave> Queue;
-};
-
-TPendingSaves& PendingSaves() {
-  static TPendingSaves saves;
-  return saves;
-}
 
 /// Runs the open (Save false) or the save dialog; the chosen name is kept in
 /// Dialog and returned. A dialog that fails counts as cancelled, unless it
@@ -117,8 +99,9 @@ void SaveCommand(TFileDialogRequest& saveDialog) {
       if (Idle.load(std::memory_order_acquire) && !SavePending()) {
         RunWriter(writer, *name);
       } else {
-        // The surface belongs to running work: write it once that has ended.
-        PendingSaves().Queue.push_back({writer, *name});
+        // The surface belongs to running work: write it once that has ended,
+        // after the saves chosen before and before anything changes it.
+        WaitToRead([writer, fileName = *name] { RunWriter(writer, fileName); });
       }
     }
   } catch (const std::bad_alloc&) {
@@ -129,20 +112,4 @@ void SaveCommand(TFileDialogRequest& saveDialog) {
   RequestFrame();
 }
 
-void RunPendingSaves() {
-  std::deque<TPendingSave>& saves = PendingSaves().Queue;
-  bool wrote = false;
-  // Each save leaves the queue before it runs: a writer's error dialog may
-  // run the frame tick again.
-  while (!saves.empty() && Idle.load(std::memory_order_acquire)) {
-    TPendingSave save = std::move(saves.front());
-    saves.pop_front();
-    RunWriter(save.Writer, save.FileName);
-    wrote = true;
-  }
-  if (wrote) RequestFrame();
-}
-
-bool SavePending() { return !PendingSaves().Queue.empty(); }
-
-void ClearPendingSaves() { PendingSaves() = TPendingSaves{}; }
+bool SavePending() { return ReadWaiting(); }

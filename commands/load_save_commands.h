@@ -28,20 +28,15 @@ void ApplySaveDialogSettings(TFileDialogRequest& dialog);
 void LoadCommand(TFileDialogRequest& openDialog, const TEditLineSetter& setEditLine);
 
 /// "Speichern": shows the save dialog; a chosen name is written by the
-/// writer its extension picks, at once when Idle is true, otherwise as soon
-/// as the running work has ended (RunPendingSaves). Asks for a frame after
+/// writer its extension picks, at once when Idle is true and no save waits,
+/// otherwise as soon as the running work has ended (a read that waits for
+/// the surface, scene/surface_hold.h: the frame tick or the next change runs
+/// it, whichever comes first). Asks for a frame after
 /// the dialog in every case. A failing dialog counts as cancelled; an
 /// exception of the writer ends in the write-error dialog. Out of memory
 /// anywhere else (also in a dialog) shows the out-of-memory dialog; no
 /// failure passes out.
 void SaveCommand(TFileDialogRequest& saveDialog);
 
-/// Writes the saves that waited for Idle, in the order they were chosen,
-/// when Idle is true (then asks for a frame); otherwise keeps them. Meant to
-/// run as a frame-tick hook.
-void RunPendingSaves();
-/// True while a save waits for Idle.
+/// True while a save waits for Idle (the saves are the reads that wait).
 bool SavePending();
-/// Resets the save command's own state to that of a fresh start: drops the
-/// saves that wait.
-void ClearPendingSaves();

@@ -1,12 +1,11 @@
 #include "commands/tick_jobs.h"
 
 #include "commands/computation.h"
-#include "commands/load_save_commands.h"
-#include "view/view_commands.h"
+#include "scene/surface_hold.h"
 
 void RunTickJobs() {
-  // The saves first: they write the surface as the finished work left it.
-  RunPendingSaves();
-  ApplyPendingRecolour();
+  // The saves first (RunWaitingWork runs them before the recolour): they
+  // write the surface as the finished work left it.
+  RunWaitingWork();
   ReportComputationFailure();
 }

@@ -2,8 +2,8 @@
 /// The work that the main window's frame tick does before it draws: what
 /// commands left for the end of the running computation.
 
-/// Runs, in this order: the saves that waited for Idle (RunPendingSaves),
-/// the drawing colour that waited for Idle (ApplyPendingRecolour), and the
-/// error dialog of a computation that failed (ReportComputationFailure).
-/// Each does nothing while it has nothing to do. Main thread only.
+/// Runs, in this order: the work that waited for Idle (RunWaitingWork: the
+/// saves, then the drawing colour) and the error dialog of a computation
+/// that failed (ReportComputationFailure). Each does nothing while it has
+/// nothing to do. Main thread only.
 void RunTickJobs();

@@ -1,5 +1,7 @@
 #include "scene/state.h"
 
+#include "scene/surface_hold.h"
+
 std::string CurrentPolynomial = kStartPolynomial;
 TBVectorList Terms;
 TPolygonList Polygons;
@@ -37,6 +39,7 @@ void ResetSceneState() {
   Terms.clear();
   ReleaseSurface();
   Idle.store(true);
+  ClearWaitingWork();
   NeedsRedraw.store(false);
   ResetRotation();
   MaxX = MaxY = MaxZ = kStartBoxHalfWidth;

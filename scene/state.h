@@ -111,7 +111,8 @@ void ResetRotation();
 /// Puts every variable declared in this header back to its start value:
 /// the polynomial text, Terms, Polygons and PolygonTree emptied, Idle true,
 /// NeedsRedraw false, the rotation, drawing box, colours, Zoom, Opacity,
-/// FarPlane, window size, axes, depth test, PNG factor and ShowOpenDialog.
+/// FarPlane, window size, axes, depth test, PNG factor and ShowOpenDialog,
+/// and drops the work that waits for the surface (ClearWaitingWork).
 /// Not the state that modules keep beside their owners: ResetViewState
 /// (view/view_state.h) and ResetProgramState (commands/program_state.h) add
 /// that. For tests, only while no worker runs.

@@ -7,7 +7,6 @@
 #include "view/rotation.h"
 
 #include <new>
-#include <utility>
 
 namespace {
 /// Degrees turned by a drag across the whole window.
@@ -55,16 +54,12 @@ std::optional<TDragAngles> TakeDragStep(int32_t x, int32_t y, bool idle, int32_t
 
 void ResetDragState() { DragState = TDragState{}; }
 
-void SetBeforeSurfaceChange(std::function<void()> hook) {
-  DragState.BeforeSurfaceChange = std::move(hook);
-}
-
 bool RunDragStep(int32_t x, int32_t y, const TDragTurn& turn) {
   if (!DragState.MouseDown) return false;
   bool turned = false;
   try {
     // What waited for Idle sees the surface before this step turns it.
-    const std::optional<TSurfaceHold> surface = TakeSurface(DragState.BeforeSurfaceChange);
+    const std::optional<TSurfaceHold> surface = TakeSurfaceForChange();
     if (!surface) return false;
     const int32_t lastX = DragState.LastMouseX, lastY = DragState.LastMouseY;
     const std::optional<TDragAngles> angles = TakeDragStep(x, y, true, ScreenWidth, ScreenHeight);

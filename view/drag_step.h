@@ -19,9 +19,6 @@ struct TDragState {
   /// Window position of the last processed button press or drag step.
   int32_t LastMouseX = 0;
   int32_t LastMouseY = 0;
-  /// Runs before a step changes the surface, while Idle is still true (see
-  /// SetBeforeSurfaceChange); empty: nothing runs.
-  std::function<void()> BeforeSurfaceChange;
 };
 
 /// The drawing window's drag state.
@@ -47,14 +44,8 @@ void ReleaseMouseButton();
 /// the last position to (X, Y); otherwise changes nothing.
 std::optional<TDragAngles> TakeDragStep(int32_t x, int32_t y, bool idle, int32_t width,
                                         int32_t height);
-/// Puts the drag state back to its start values, the hook included (for
-/// tests: a fresh start has no hook until the main window sets it).
+/// Puts the drag state back to its start values.
 void ResetDragState();
-
-/// Sets the drag state's hook: what runs right before a drag step changes
-/// the surface, while Idle is still true (the program writes the saves that waited for Idle, so
-/// that they hold the surface as it was chosen). Empty: nothing runs.
-void SetBeforeSurfaceChange(std::function<void()> hook);
 
 /// The modelview matrix of a turn by the step's angles, as the window's
 /// OpenGL makes it: Rx(AngleX) * Ry(AngleY); nothing when OpenGL gave none
@@ -62,8 +53,10 @@ void SetBeforeSurfaceChange(std::function<void()> hook);
 using TDragTurn = std::function<std::optional<TMatrix>(const TDragAngles&)>;
 
 /// One drag step to window position (X, Y) in a ScreenWidth x ScreenHeight
-/// window: when a button is held, takes the surface with the hook set by
-/// SetBeforeSurfaceChange (TakeSurface), turns the scene by Turn of the
+/// window: when a button is held, takes the surface as every change does
+/// (TakeSurfaceForChange: the saves that waited write the surface before
+/// the turn, even when the work they waited for ended after the frame
+/// tick's jobs and before this step), turns the scene by Turn of the
 /// step's angles, rebuilds the ordering tree and gives the surface back with
 /// a frame. When the surface belongs to other work, or Turn gives no matrix,
 /// the motion is dropped and the last position stays. Out of memory ends the step with what fits

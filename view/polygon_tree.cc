@@ -58,50 +58,18 @@ TSidesAllowed RoundingAwareSides(const TVertexList& a, double size, const TNodeP
   return sides;
 }
 
-/// No node: an empty link of a TBuildNode.
-constexpr int32_t kNoNode = -1;
-
-/// A node of the tree while it is built: its polygon's plane as the fixed
-/// side test reads it, its node in the tree, and its subtrees as positions
-/// in the build's list of nodes. One cache line, and the nodes lie in the
-/// order they were made, so that a step down the tree reads one line and
-/// not the scattered tree nodes and polygons.
-struct TBuildNode {
-  TVertex Origin;  // the node polygon's first vertex
-  TVertex Facing;  // its normal turned toward the viewer
-  TPolygonTreeContent* Tree = nullptr;
-  int32_t Front = kNoNode;
-  int32_t Back = kNoNode;
-};
-
-/// What the rounding-aware side tests know of a node's plane beyond its
-/// TBuildNode.
-struct TPlaneRounding {
-  double DistanceRoundingPerCoordinate = 0;
-  double NormalRoundingPerOffset = 0;
-  double OriginSize = 0;
-};
-
-/// The lists behind TBuildNodes, one pair per thread, kept from build to
-/// build: a drag step's rebuild then allocates no large block, which would
-/// also make the allocator first merge the freed nodes of the old tree.
-struct TBuildScratch {
-  std::vector<TBuildNode> Nodes;
-  std::vector<TPlaneRounding> Rounding;
-};
-TBuildScratch& ThreadScratch() {
-  thread_local TBuildScratch scratch;
-  return scratch;
-}
-
 /// The nodes of one build pass, the first its root; with the rounding-aware
 /// tolerances also the rounding of their planes, position for position. The
 /// tree itself grows with them.
 class TBuildNodes {
 public:
-  /// Room for Count nodes, with their rounding when Tolerance asks for it.
-  TBuildNodes(std::size_t count, TPlaneTolerance tolerance)
-      : Nodes(ThreadScratch().Nodes), Tolerance_(tolerance), Rounding_(ThreadScratch().Rounding) {
+  /// Room for Count nodes in Builder's lists, with their rounding when
+  /// Tolerance asks for it; the tree nodes come from Builder's kept nodes.
+  TBuildNodes(TPolygonTreeBuilder& builder, std::size_t count, TPlaneTolerance tolerance)
+      : Nodes(builder.Nodes),
+        Tolerance_(tolerance),
+        Rounding_(builder.Rounding),
+        KeptNodes_(builder.Kept) {
     Nodes.clear();
     Rounding_.clear();
     Nodes.reserve(count);
@@ -131,7 +99,7 @@ public:
           {plane.DistanceRoundingPerCoordinate, plane.NormalRoundingPerOffset, plane.OriginSize});
     }
     Nodes.push_back(node);
-    link = MakeTreeNode(static_cast<int32_t>(index));
+    link = MakeTreeNode(KeptNodes_, static_cast<int32_t>(index));
     link->Index = static_cast<int32_t>(index);
     Nodes.back().Tree = link.get();
     return static_cast<int32_t>(Nodes.size() - 1);
@@ -149,6 +117,7 @@ public:
 private:
   TPlaneTolerance Tolerance_;
   std::vector<TPlaneRounding>& Rounding_;
+  TKeptNodes& KeptNodes_;
 };
 
 /// The centroid of A's vertices (A has at least one).
@@ -292,12 +261,12 @@ enum class TPass {
 /// cutting while the list is shorter than CutLimit. Unless it is Built,
 /// Root and polygons are as the pass left them, and Undo can restore the
 /// polygons.
-TPass BuildWith(TPolygonList& polygons, TPolygonTree& root, TPlaneTolerance tolerance,
-                std::size_t cutLimit, TWork& work, TCutUndo& undo) {
+TPass BuildWith(TPolygonTreeBuilder& builder, TPolygonList& polygons, TPolygonTree& root,
+                TPlaneTolerance tolerance, std::size_t cutLimit, TWork& work, TCutUndo& undo) {
   std::size_t i = 0;
   while (i < polygons.size() && polygons[i].Vertices.size() < kMinTreeVertices) ++i;
   if (i == polygons.size()) return TPass::Built;
-  TBuildNodes nodes(polygons.size(), tolerance);
+  TBuildNodes nodes(builder, polygons.size(), tolerance);
   nodes.Add(polygons, i, root);
   // The length is read anew for every insertion: cut-off pieces are appended
   // and inserted in their turn.
@@ -344,8 +313,9 @@ std::size_t MostPieces(std::size_t count, std::size_t cap) {
   return most < cap ? most : cap;
 }
 
-TTreeBuild BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root, TPlaneTolerance first,
-                            std::size_t surfaceCount, std::uint64_t budget) {
+TTreeBuild BuildPolygonTree(TPolygonTreeBuilder& builder, TPolygonList& polygons,
+                            TPolygonTree& root, TPlaneTolerance first, std::size_t surfaceCount,
+                            std::uint64_t budget) {
   const std::size_t cutLimit = CutLimit(polygons.size());
   TWork work(budget);
   TTreeBuild build;
@@ -357,7 +327,8 @@ TTreeBuild BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root, TPlaneTo
     const std::size_t fixedLimit =
         std::min(MostPieces(surfaceCount, cutLimit),
                  kFixedPiecesPerPolygon * surfaceCount + kFixedExtraPieces);
-    const TPass pass = BuildWith(polygons, root, TPlaneTolerance::Fixed, fixedLimit, work, undo);
+    const TPass pass =
+        BuildWith(builder, polygons, root, TPlaneTolerance::Fixed, fixedLimit, work, undo);
     if (pass == TPass::Built) {
       build.Work = spent();
       return build;
@@ -376,7 +347,7 @@ TTreeBuild BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root, TPlaneTo
     }
   }
   build.Tolerance = TPlaneTolerance::RoundingAware;
-  if (BuildWith(polygons, root, TPlaneTolerance::RoundingAware, cutLimit, work, undo) !=
+  if (BuildWith(builder, polygons, root, TPlaneTolerance::RoundingAware, cutLimit, work, undo) !=
       TPass::Built) {
     FreePolygonTree(root);
     undo.Restore(polygons);
@@ -439,21 +410,38 @@ void FreePolygonTree(TPolygonTree& node) { node.reset(); }
 
 void FreePolygonTree() { FreePolygonTree(PolygonTree); }
 
+void TPolygonTreeBuilder::Clear() {
+  std::vector<TBuildNode>().swap(Nodes);
+  std::vector<TPlaneRounding>().swap(Rounding);
+  Kept = TKeptNodes();
+  std::vector<const TPolygonTreeContent*>().swap(Walk);
+}
+
+std::size_t TPolygonTreeBuilder::Room() const {
+  return Nodes.capacity() * sizeof(TBuildNode) + Rounding.capacity() * sizeof(TPlaneRounding) +
+         Kept.ByIndex.capacity() * sizeof(TPolygonTree) +
+         Kept.Walk.capacity() * sizeof(TPolygonTreeContent*) +
+         Kept.Indices.capacity() * sizeof(int32_t) +
+         Kept.Pending.capacity() * sizeof(TPolygonTreeContent*) +
+         Walk.capacity() * sizeof(const TPolygonTreeContent*);
+}
+
 TPolygonTreeMemory PolygonTreeMemory;
+TPolygonTreeBuilder PolygonTreeBuilder;
 
 void ResetPolygonTreeMemory() {
   PolygonTreeMemory = TPolygonTreeMemory();
-  // The room that the builds of this thread keep, as at a fresh start.
-  std::vector<TBuildNode>().swap(ThreadScratch().Nodes);
-  std::vector<TPlaneRounding>().swap(ThreadScratch().Rounding);
+  // The room that the tree's builds keep, as at a fresh start, whichever
+  // thread built last.
+  PolygonTreeBuilder.Clear();
 }
 
 namespace {
 /// Builds the program-wide tree over Polygons starting with First, and
 /// remembers how it ended.
 void BuildRemembered(TPlaneTolerance first) {
-  const TTreeBuild build =
-      BuildPolygonTree(Polygons, PolygonTree, first, PolygonTreeMemory.SurfaceCount);
+  const TTreeBuild build = BuildPolygonTree(PolygonTreeBuilder, Polygons, PolygonTree, first,
+                                            PolygonTreeMemory.SurfaceCount);
   PolygonTreeMemory.Tolerance = build.Tolerance;
   PolygonTreeMemory.DepthOrdered = build.DepthOrdered;
   PolygonTreeMemory.Work = build.Work;
@@ -480,7 +468,7 @@ void RebuildTurnedPolygonTree() {
     return;
   }
   // The new tree fills the old one's nodes.
-  const TTreeNodeReuse reuse(PolygonTree, Polygons.size());
+  const TTreeNodeReuse reuse(PolygonTreeBuilder.Kept, PolygonTree, Polygons.size());
   BuildRemembered(PolygonTreeMemory.Tolerance);
 }
 

@@ -7,6 +7,7 @@
 #include "scene/types.h"
 #include "view/plane_side.h"
 #include "view/polygon_split.h"
+#include "view/tree_node_reuse.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -77,6 +78,54 @@ struct TTreeBuild {
   std::uint64_t Work = 0;
 };
 
+/// No node: an empty link of a TBuildNode.
+inline constexpr int32_t kNoNode = -1;
+
+/// A node of the tree while it is built: its polygon's plane as the fixed
+/// side test reads it, its node in the tree, and its subtrees as positions
+/// in the build's list of nodes. One cache line, and the nodes lie in the
+/// order they were made, so that a step down the tree reads one line and
+/// not the scattered tree nodes and polygons.
+struct TBuildNode {
+  TVertex Origin;  // the node polygon's first vertex
+  TVertex Facing;  // its normal turned toward the viewer
+  TPolygonTreeContent* Tree = nullptr;
+  int32_t Front = kNoNode;
+  int32_t Back = kNoNode;
+};
+
+/// What the rounding-aware side tests know of a node's plane beyond its
+/// TBuildNode.
+struct TPlaneRounding {
+  double DistanceRoundingPerCoordinate = 0;
+  double NormalRoundingPerOffset = 0;
+  double OriginSize = 0;
+};
+
+/// The room that the work on one ordering tree keeps from one use to the
+/// next: a drag step's rebuild then allocates no large block (which would
+/// also make the allocator first merge the freed nodes of the old tree), and
+/// a frame's walk allocates nothing once its stack has grown to the depth.
+/// Holds nothing a build's result depends on: builds with two builders, or
+/// with a cleared one, give the same tree. It belongs to whoever holds its
+/// tree, like the tree itself, and is used by one thread at a time.
+struct TPolygonTreeBuilder {
+  /// The build nodes of the last pass; its lists far longer than a pass
+  /// needed are given back at the pass's end.
+  std::vector<TBuildNode> Nodes;
+  /// Their planes' rounding, in rounding-aware passes.
+  std::vector<TPlaneRounding> Rounding;
+  /// The nodes of a tree taken apart for a rebuild (TTreeNodeReuse).
+  TKeptNodes Kept;
+  /// The stack of a walk for drawing (WalkPolygonTree).
+  std::vector<const TPolygonTreeContent*> Walk;
+
+  /// Gives back all the room kept, as at a fresh start.
+  void Clear();
+  /// Bytes of room kept, all lists together.
+  std::size_t Room() const;
+};
+
 /// Builds the tree over polygons into the empty Root, cutting polygons that
 /// cross a node plane. Polygons with fewer than three vertices are left out
 /// of the tree (and so not drawn); the first polygon with at least three
@@ -91,12 +140,15 @@ struct TTreeBuild {
 /// is not cut but goes whole to the side of its centroid. First =
 /// RoundingAware skips the fixed build. Both passes share Budget vertex side
 /// tests; when it is spent, the cuts are undone and Root gets the depth
-/// order of the whole list (BuildDepthOrder).
-TTreeBuild BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root, TPlaneTolerance first,
-                            std::size_t surfaceCount, std::uint64_t budget = kSideTestBudget);
+/// order of the whole list (BuildDepthOrder). Builder lends the room of the
+/// build's lists and the nodes of a tree taken apart into it.
+TTreeBuild BuildPolygonTree(TPolygonTreeBuilder& builder, TPolygonList& polygons,
+                            TPolygonTree& root, TPlaneTolerance first, std::size_t surfaceCount,
+                            std::uint64_t budget = kSideTestBudget);
 /// A build of a surface as computed or loaded (fixed tolerance first).
-inline TTreeBuild BuildPolygonTree(TPolygonList& polygons, TPolygonTree& root) {
-  return BuildPolygonTree(polygons, root, TPlaneTolerance::Fixed, polygons.size());
+inline TTreeBuild BuildPolygonTree(TPolygonTreeBuilder& builder, TPolygonList& polygons,
+                                   TPolygonTree& root) {
+  return BuildPolygonTree(builder, polygons, root, TPlaneTolerance::Fixed, polygons.size());
 }
 
 /// Builds into the empty Root one chain of Front links over every polygon
@@ -121,8 +173,13 @@ struct TPolygonTreeMemory {
 };
 extern TPolygonTreeMemory PolygonTreeMemory;
 
-/// Puts PolygonTreeMemory back to its start values and gives back the room
-/// that this thread's builds keep between builds.
+/// The builder of the program-wide PolygonTree, which its rebuilds and the
+/// frames' walks use. Belongs, like the tree, to whoever holds Idle false
+/// (and to the main thread while Idle is true).
+extern TPolygonTreeBuilder PolygonTreeBuilder;
+
+/// Puts PolygonTreeMemory back to its start values and gives back all the
+/// room PolygonTreeBuilder keeps, whichever thread built last.
 void ResetPolygonTreeMemory();
 
 /// Frees Node and all its subtrees (without recursion) and leaves it empty.
@@ -142,7 +199,8 @@ void RebuildPolygonTree();
 /// rounding noise; one whose last build ran out of work is put in depth
 /// order at once, since a turn changes no polygon's side of another's plane
 /// and so not the work either (the chain's nodes are reused). Otherwise the
-/// new tree fills the old one's nodes (TTreeNodeReuse). With no surface
+/// new tree fills the old one's nodes (TTreeNodeReuse in
+/// PolygonTreeBuilder). With no surface
 /// remembered, the same as RebuildPolygonTree.
 void RebuildTurnedPolygonTree();
 

@@ -11,23 +11,6 @@ namespace {
 /// How many polygons ahead of the one in hand its node is fetched.
 constexpr std::size_t kFetchAhead = 8;
 
-/// What this thread holds of a taken-apart tree while a TTreeNodeReuse
-/// lives; empty otherwise.
-struct TKeptNodes {
-  /// Position i: the node for polygon i, or empty.
-  std::vector<TPolygonTree> ByIndex;
-  /// The old tree's nodes in the order of its walk (far to near).
-  std::vector<TPolygonTreeContent*> Walk;
-  /// Their polygons, position for position.
-  std::vector<int32_t> Indices;
-  /// The walk's nodes whose Back subtree is still to be done.
-  std::vector<TPolygonTreeContent*> Pending;
-};
-TKeptNodes& Kept() {
-  thread_local TKeptNodes kept;
-  return kept;
-}
-
 /// Lists the nodes of Root in Kept.Walk in the order of the tree's walk
 /// (Back subtree, node, Front subtree), changing nothing of the tree.
 void ListInWalkOrder(TPolygonTreeContent* root, TKeptNodes& kept) {
@@ -46,8 +29,9 @@ void ListInWalkOrder(TPolygonTreeContent* root, TKeptNodes& kept) {
 
 }  // namespace
 
-TTreeNodeReuse::TTreeNodeReuse(TPolygonTree& root, std::size_t count) {
-  TKeptNodes& kept = Kept();
+TTreeNodeReuse::TTreeNodeReuse(TKeptNodes& kept, TPolygonTree& root, std::size_t count)
+    : kept_(kept) {
+  kept = TKeptNodes();
   if (!root) return;
   // Everything that takes memory comes while the tree is still whole.
   try {
@@ -85,11 +69,11 @@ TTreeNodeReuse::~TTreeNodeReuse() {
   // Frees the nodes no build took, and gives back all the room: it is a
   // few bytes a polygon, taken again at the next step, and memory that has
   // run short is back in full for the fallback after a failed build.
-  Kept() = TKeptNodes();
+  kept_ = TKeptNodes();
 }
 
-TPolygonTree MakeTreeNode(int32_t index) {
-  std::vector<TPolygonTree>& byIndex = Kept().ByIndex;
+TPolygonTree MakeTreeNode(TKeptNodes& kept, int32_t index) {
+  std::vector<TPolygonTree>& byIndex = kept.ByIndex;
   const std::size_t i = static_cast<std::size_t>(index);
   if (index < 0 || i >= byIndex.size() || !byIndex[i])
     return std::make_unique<TPolygonTreeContent>();

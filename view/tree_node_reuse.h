@@ -13,23 +13,40 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
-/// Holds the nodes of a taken-apart tree for the builds on this thread
-/// while it lives (MakeTreeNode hands them out), and frees the ones left
-/// over when it ends. One at a time per thread.
+/// What is held of a taken-apart tree while a TTreeNodeReuse over it lives;
+/// empty otherwise. Part of a tree's builder (view/polygon_tree.h).
+struct TKeptNodes {
+  /// Position i: the node for polygon i, or empty.
+  std::vector<TPolygonTree> ByIndex;
+  /// The old tree's nodes in the order of its walk (far to near).
+  std::vector<TPolygonTreeContent*> Walk;
+  /// Their polygons, position for position.
+  std::vector<int32_t> Indices;
+  /// The walk's nodes whose Back subtree is still to be done.
+  std::vector<TPolygonTreeContent*> Pending;
+};
+
+/// Holds the nodes of a taken-apart tree in Kept while it lives
+/// (MakeTreeNode of the same Kept hands them out), and frees the ones left
+/// over when it ends. One at a time per TKeptNodes.
 class TTreeNodeReuse {
 public:
-  /// Takes Root, a tree over a list of Count polygons, apart and leaves it
-  /// empty. Throws std::bad_alloc, with Root whole, when the room to hold
-  /// its nodes cannot be had.
-  TTreeNodeReuse(TPolygonTree& root, std::size_t count);
-  /// Frees the nodes no build took and the room that held them.
+  /// Takes Root, a tree over a list of Count polygons, apart into Kept and
+  /// leaves it empty. Throws std::bad_alloc, with Root whole and Kept empty,
+  /// when the room to hold its nodes cannot be had.
+  TTreeNodeReuse(TKeptNodes& kept, TPolygonTree& root, std::size_t count);
+  /// Frees the nodes no build took and gives back the room of Kept.
   ~TTreeNodeReuse();
   TTreeNodeReuse(const TTreeNodeReuse&) = delete;
   TTreeNodeReuse& operator=(const TTreeNodeReuse&) = delete;
+
+private:
+  TKeptNodes& kept_;
 };
 
 /// A tree node for the polygon at Index, its links empty: the node that
-/// held that polygon in the tree a TTreeNodeReuse of this thread took apart,
-/// while it is not handed out yet, else a new one.
-TPolygonTree MakeTreeNode(int32_t index);
+/// held that polygon in the tree taken apart into Kept, while it is not
+/// handed out yet, else a new one.
+TPolygonTree MakeTreeNode(TKeptNodes& kept, int32_t index);

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "scene/state.h"
+#include "scene/surface_hold.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,15 +19,16 @@ constexpr int64_t kFarPlanePerMaxZ = 10;
 constexpr double kOpacityOfLevel[kTransparencyLevels] = {1.0, 0.9, 0.8, 0.7, 0.6,
                                                          0.5, 0.4, 0.3, 0.2, 0.1};
 
-/// What the view commands keep from one call to the next.
-struct TViewCommandState {
-  /// A drawing colour was chosen while Idle was false and is not yet given
-  /// to Polygons.
-  bool RecolourPending = false;
-};
+/// The key the drawing colour waits under while other work holds the
+/// surface: a colour chosen again replaces the one that waits.
+constexpr const char* kRecolourKey = "Zeichenfarbe";
 
-/// The one instance; ResetViewCommandState puts it back to its start values.
-TViewCommandState ViewCommandState;
+/// Gives the drawing colour and every polygon Colour; the caller holds the
+/// surface (the running work reads DrawColor when it makes its polygons).
+void SetDrawColor(const TColor& colour) {
+  DrawColor = colour;
+  RecolourPolygons(colour);
+}
 
 /// The colour of bytes r, g, b, each divided by 255 in double precision.
 TColor ColorOfBytes(uint8_t r, uint8_t g, uint8_t b) {
@@ -117,28 +119,18 @@ void DrawColorCommand() {
   if (!value) return;
   uint8_t r, g, b;
   SplitColor(*value, r, g, b);
-  DrawColor = ColorOfBytes(r, g, b);
-  if (Idle.load(std::memory_order_acquire)) {
-    RecolourPolygons(DrawColor);
-    ViewCommandState.RecolourPending = false;
+  const TColor colour = ColorOfBytes(r, g, b);
+  if (const std::optional<TSurfaceHold> surface = TakeSurfaceForChange()) {
+    SetDrawColor(colour);
   } else {
-    // The polygons belong to the running work; the frame tick gives them
-    // the colour once it has ended.
-    ViewCommandState.RecolourPending = true;
+    // DrawColor and the polygons belong to the running work; the frame
+    // tick gives them the colour once it has ended.
+    WaitToChange(kRecolourKey, [colour] { SetDrawColor(colour); });
   }
   RequestFrame();
 }
 
-void ApplyPendingRecolour() {
-  if (!ViewCommandState.RecolourPending || !Idle.load(std::memory_order_acquire)) return;
-  RecolourPolygons(DrawColor);
-  ViewCommandState.RecolourPending = false;
-  RequestFrame();
-}
-
-bool RecolourPending() { return ViewCommandState.RecolourPending; }
-
-void ResetViewCommandState() { ViewCommandState = TViewCommandState{}; }
+bool RecolourPending() { return ChangeWaiting(kRecolourKey); }
 
 std::optional<int32_t> ChooseBackgroundColor() {
   const std::optional<int32_t> value = RunColorDialog(kBackgroundColorPreset);

@@ -61,22 +61,16 @@ int32_t ColorToValue(const TColor& color);
 TColor ValueToColor(int32_t value);
 
 /// "Zeichenfarbe wählen": shows the colour dialog preset to (153, 127, 255).
-/// Cancelled: nothing changes, no frame. Otherwise DrawColor := the bytes
-/// / 255 and every polygon takes it (alpha kept), at once when Idle is true,
-/// else as soon as the running work has ended (see ApplyPendingRecolour);
-/// then a frame is requested.
+/// Cancelled: nothing changes, no frame. Otherwise it takes the surface as
+/// every change does (TakeSurfaceForChange, the waiting saves first) and
+/// sets DrawColor := the bytes / 255 and every polygon's colour to it
+/// (alpha kept); while other work holds the surface, both wait for the
+/// frame tick after its end (a change that waits, scene/surface_hold.h; a
+/// colour chosen again meanwhile replaces it). Then a frame is requested.
 void DrawColorCommand();
 
-/// The recolour that DrawColorCommand left for later while Idle was false:
-/// applied (every polygon := DrawColor, alpha kept, a frame requested) when
-/// Idle is true; otherwise kept for a later tick. Runs on every frame tick.
-void ApplyPendingRecolour();
-/// True while a recolour waits for Idle.
+/// True while a chosen drawing colour waits for Idle.
 bool RecolourPending();
-
-/// Forgets what the view commands keep between calls (a waiting recolour),
-/// so that the next command sees what it sees at a fresh start (for tests).
-void ResetViewCommandState();
 
 /// Gives every polygon of Polygons the colour C, keeping its alpha.
 void RecolourPolygons(const TColor& c);

@@ -1,11 +1,12 @@
 #include "commands/gl/png_export_command.h"
 
 #include "commands/file_error_dialogs.h"
-#include "commands/surface_hand_over.h"
 #include "formats/png_export.h"
 #include "platform/dialogs.h"
 #include "scene/state.h"
+#include "scene/surface_hold.h"
 #include "view/gl/draw_gl.h"
+#include "view/polygon_tree.h"
 
 #include <GL/gl.h>
 #include <SDL/SDL.h>
@@ -35,7 +36,7 @@ void RenderTile(int32_t w, int32_t h, int32_t s, int32_t tx, int32_t ty, uint8_t
   glLoadIdentity();
   glTranslatef(0, 0, static_cast<GLfloat>(Zoom));
 
-  if (PolygonTree) DrawGL(PolygonTree);
+  if (PolygonTree) DrawGL(PolygonTree, PolygonTreeBuilder);
   if (AxesVisible) DrawAxes();
 
   // Read before the swap: the back buffer holds the tile.

@@ -175,18 +175,17 @@ void SetProjection() {
   glMatrixMode(GL_MODELVIEW);
 }
 
-void DrawGL(const TPolygonTree& node) {
+void DrawGL(const TPolygonTree& node, TPolygonTreeBuilder& builder) {
   // Back subtree, node, front subtree: far to near. The walk needs no
   // recursion, so a degenerate (list-like) tree cannot overflow the stack;
-  // its stack is kept between frames, so drawing allocates nothing once it
-  // has grown to the tree's depth. The walk's polygons are drawn a batch at
-  // a time: the tree puts neighbours in the list far apart, so each
+  // its stack is kept in the builder between frames, so drawing allocates
+  // nothing once it has grown to the tree's depth. The walk's polygons are
+  // drawn a batch at a time: the tree puts neighbours in the list far apart, so each
   // polygon's record and vertices are fetched from memory ahead of the
   // calls that send them, in the same order.
-  static std::vector<const TPolygonTreeContent*> pending;
   std::array<const TPolygon*, kDrawBatch> batch;
   std::size_t count = 0;
-  WalkPolygonTree(node.get(), pending, [&](int32_t index) {
+  WalkPolygonTree(node.get(), builder.Walk, [&](int32_t index) {
     const TPolygon* p = &Polygons[static_cast<std::size_t>(index)];
     PrefetchRecord(p);
     batch[count++] = p;

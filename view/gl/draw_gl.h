@@ -4,6 +4,7 @@
 
 #include "scene/types.h"
 #include "view/gl_version.h"
+#include "view/polygon_tree.h"
 
 #include <GL/glu.h>
 
@@ -19,8 +20,9 @@ void InitGLState();
 /// (45 degrees, near plane 1) and leaves the modelview matrix current.
 void SetProjection();
 
-/// Draws the subtree under Node (not empty) back, node, front: far to near.
-void DrawGL(const TPolygonTree& node);
+/// Draws the subtree under Node (not empty) back, node, front: far to near,
+/// the walk's stack kept in Builder (the builder of Node's tree).
+void DrawGL(const TPolygonTree& node, TPolygonTreeBuilder& builder);
 
 /// Draws every polygon of Polygons with at least three vertices in list
 /// order, allocating nothing: what a frame shows when the walk of the tree

@@ -167,7 +167,7 @@ void DrawPicture(TSurfaceOrder order) {
   glTranslatef(0.0f, 0.0f, static_cast<GLfloat>(Zoom));
   if (Idle.load(std::memory_order_acquire) && PolygonTree) {
     if (order == TSurfaceOrder::Tree) {
-      DrawGL(PolygonTree);
+      DrawGL(PolygonTree, PolygonTreeBuilder);
     } else {
       DrawPolygonsInListOrder();
     }

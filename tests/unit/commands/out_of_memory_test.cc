@@ -4,10 +4,10 @@
 // works. This file replaces the test binary's operator new with one that
 // can be told to fail.
 #include "commands/load_save_commands.h"
-#include "commands/surface_hand_over.h"
 #include "formats/polygon_text_file.h"
 #include "platform/out_of_memory.h"
 #include "scene/state.h"
+#include "scene/surface_hold.h"
 #include "tests/inputs/drag_matrix.h"
 #include "tests/inputs/tree_inputs.h"
 #include "tests/unit/commands/command_test.h"
@@ -220,7 +220,7 @@ TEST_F(OutOfMemory, ASaveWritesTheWholeFileOrLeavesTheOldOneAndTheNextSaveWorks)
         SaveCommand(saveDialog_);
         if (busy) {
           Idle.store(true);
-          RunPendingSaves();
+          RunWaitingWork();
         }
         failed = failing.Failed();
       }

@@ -2,7 +2,7 @@
 
 #include "commands/computation.h"
 #include "commands/load_save_commands.h"
-#include "commands/surface_hand_over.h"
+#include "formats/polygon_text_file.h"
 #include "scene/state.h"
 #include "tests/unit/commands/command_test.h"
 #include "view/drag_step.h"
@@ -37,9 +37,8 @@ TEST_F(ProgramState, OneResetGivesWhatAFreshStartGives) {
   RebuildPolygonTree();
   PolygonTreeMemory.Tolerance = TPlaneTolerance::RoundingAware;
   PolygonTreeMemory.DepthOrdered = true;
-  // A drag in progress, with the hook the main window sets.
+  // A drag in progress.
   PressMouseButton(10, 20);
-  WritePendingSavesBeforeDragSteps();
   // A computation that could not start, and a recolour and a save that
   // wait for a running computation.
   SetWorkerStarter([](std::size_t, std::function<void()>) { return false; });
@@ -66,7 +65,6 @@ TEST_F(ProgramState, OneResetGivesWhatAFreshStartGives) {
   EXPECT_FALSE(NeedsRedraw.load());
   EXPECT_FALSE(DragState.MouseDown);
   EXPECT_EQ(DragState.LastMouseX, 0);
-  EXPECT_FALSE(DragState.BeforeSurfaceChange);
   EXPECT_FALSE(RecolourPending());
   EXPECT_FALSE(SavePending());
   ReportComputationFailure();
@@ -78,8 +76,9 @@ TEST_F(ProgramState, OneResetGivesWhatAFreshStartGives) {
   // A drag step's rebuild right after the reset gives what the first build
   // of a fresh start gives.
   TPolygonList fresh = CrossingSquares();
+  TPolygonTreeBuilder builder;
   TPolygonTree freshTree;
-  BuildPolygonTree(fresh, freshTree);
+  BuildPolygonTree(builder, fresh, freshTree);
   Polygons = CrossingSquares();
   RebuildTurnedPolygonTree();
   ASSERT_EQ(Polygons.size(), fresh.size());
@@ -88,6 +87,40 @@ TEST_F(ProgramState, OneResetGivesWhatAFreshStartGives) {
   }
   EXPECT_EQ(FarToNearOrder(PolygonTree), FarToNearOrder(freshTree));
   FreePolygonTree(freshTree);
+}
+
+// Nothing is wired by hand at start-up: right after the reset a drag step
+// takes the surface as every change does, so a save that waited for a
+// computation that ended before the tick writes the surface unturned.
+TEST_F(ProgramState, ADragStepAfterTheResetWritesTheWaitingSavesFirst) {
+  ResetProgramState();
+  TPolygon p;
+  p.Vertices = {{10, 0, 0}, {0, 10, 0}, {0, 0, 10}};
+  Polygons = {p};
+  RebuildPolygonTree();
+  Idle.store(false);  // a computation runs
+  const std::string file = dir_.File("vor_dem_drehen.txt");
+  fake_.SaveAnswers.push_back(file);
+  TFileDialogRequest saveDialog;
+  SaveCommand(saveDialog);
+  ASSERT_TRUE(SavePending());
+  Idle.store(true);  // it ends; no tick has run yet
+
+  PressMouseButton(0, 0);
+  // A quarter turn about the vertical axis: (x, y, z) -> (z, y, -x).
+  const auto quarterTurn = [](const TDragAngles&) {
+    TMatrix m;
+    m.Col[0] = {0, 0, -1, 0};
+    m.Col[1] = {0, 1, 0, 0};
+    m.Col[2] = {1, 0, 0, 0};
+    m.Col[3] = {0, 0, 0, 1};
+    return m;
+  };
+  ASSERT_TRUE(RunDragStep(ScreenWidth / 2, 0, quarterTurn));
+  EXPECT_FALSE(SavePending());
+  EXPECT_EQ(ReadBytes(file), PolygonTextLine(p) + "\n");
+  EXPECT_EQ(Polygons[0].Vertices[0].Z, -10.0) << "the drag step turned the surface";
+  EXPECT_TRUE(fake_.Errors.empty());
 }
 
 }  // namespace

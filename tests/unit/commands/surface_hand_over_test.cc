@@ -1,4 +1,4 @@
-#include "commands/surface_hand_over.h"
+#include "scene/surface_hold.h"
 
 #include "commands/load_save_commands.h"
 #include "formats/polygon_text_file.h"
@@ -7,6 +7,8 @@
 #include "tests/inputs/polygons.h"
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -109,8 +111,56 @@ TEST_F(SurfaceHandOver, AnExportLeavesTheWaitingSavesInTheirOrder) {
     EXPECT_TRUE(SavePending());
   }
   EXPECT_TRUE(Idle.load());
-  RunPendingSaves();
+  RunWaitingWork();
   EXPECT_EQ(ReadBytes(file), PolygonTextLine(Square(0)) + "\n");
+}
+
+// The one place for work that waits: the reads run before any change takes
+// the surface, in the order chosen; the changes only at the tick's turn,
+// each with the surface held for it; a change chosen again replaces the one
+// that waits and keeps its place.
+TEST_F(SurfaceHandOver, ReadsComeBeforeEveryChangeAndChangesRunHeldAtTheTick) {
+  std::vector<std::string> log;
+  const auto read = [&log](std::string name) { return [&log, name] { log.push_back(name); }; };
+  const auto change = [&log](std::string name) {
+    return [&log, name] { log.push_back(name + (Idle.load() ? " frei" : " gehalten")); };
+  };
+  Idle.store(false);  // running work holds the surface
+  WaitToChange("a", change("a1"));
+  WaitToRead(read("r1"));
+  WaitToChange("b", change("b"));
+  WaitToChange("a", change("a2"));
+  WaitToRead(read("r2"));
+  RunWaitingWork();
+  EXPECT_TRUE(log.empty()) << "nothing runs while the surface is held";
+  EXPECT_TRUE(ReadWaiting());
+  EXPECT_TRUE(ChangeWaiting("a"));
+
+  Idle.store(true);
+  NeedsRedraw.store(false);
+  // A change command runs the reads only; the changes wait for the tick.
+  ASSERT_TRUE(TakeSurfaceForChange());
+  EXPECT_EQ(log, (std::vector<std::string>{"r1", "r2"}));
+  EXPECT_FALSE(ReadWaiting());
+  EXPECT_TRUE(ChangeWaiting("b"));
+  NeedsRedraw.store(false);
+  RunWaitingWork();
+  EXPECT_EQ(log, (std::vector<std::string>{"r1", "r2", "a2 gehalten", "b gehalten"}));
+  EXPECT_FALSE(ChangeWaiting("a") || ChangeWaiting("b"));
+  EXPECT_TRUE(Idle.load());
+  EXPECT_TRUE(NeedsRedraw.load());
+
+  // A read whose dialog let other work take the surface leaves the changes
+  // waiting until that work has ended.
+  log.clear();
+  WaitToRead([] { ASSERT_TRUE(TryTakeIdle()); });
+  WaitToChange("c", change("c"));
+  RunWaitingWork();
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(ChangeWaiting("c"));
+  GiveIdle();
+  RunWaitingWork();
+  EXPECT_EQ(log, std::vector<std::string>{"c gehalten"});
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include "commands/computation.h"
 #include "commands/load_save_commands.h"
-#include "commands/surface_hand_over.h"
 #include "formats/file_errors.h"
 #include "formats/polygon_text_file.h"
 #include "tests/unit/formats/file_test_support.h"
@@ -59,7 +58,6 @@ TEST_F(TickJobs, SavesThenRecolourThenFailureDialog) {
 // a save that waited for it must still write the surface the computation
 // left, not the one the drag step turns.
 TEST_F(TickJobs, ASaveWaitingWhenADragStepComesWritesTheUnturnedSurface) {
-  WritePendingSavesBeforeDragSteps();
   TPolygon p;
   p.Vertices = {{10, 0, 0}, {0, 10, 0}, {0, 0, 10}};
   Polygons = {p};

@@ -1,6 +1,7 @@
 #include "view/drag_step.h"
 
 #include "scene/state.h"
+#include "scene/surface_hold.h"
 #include "view/view_state.h"
 #include "view/polygon_tree.h"
 #include "view/rotation.h"
@@ -224,13 +225,13 @@ TEST_F(RunDragStepTest, MergedStepTurnsByTheSummedMotionOnce) {
   EXPECT_TRUE(PolygonTree);
 }
 
-TEST_F(RunDragStepTest, HookRunsWhileIdleBeforeTheTurnAndBusyStepsAreDropped) {
-  std::vector<double> seen;  // the first vertex's x when the hook ran
-  SetBeforeSurfaceChange([&] {
+TEST_F(RunDragStepTest, WaitingReadRunsWhileIdleBeforeTheTurnAndBusyStepsAreDropped) {
+  std::vector<double> seen;  // the first vertex's x when the read ran
+  WaitToRead([&] {
     EXPECT_TRUE(Idle.load());
     seen.push_back(Polygons[0].Vertices[0].X);
   });
-  EXPECT_FALSE(RunDragStep(50, 0, turn_));  // no button held: no hook, no turn
+  EXPECT_FALSE(RunDragStep(50, 0, turn_));  // no button held: no read, no turn
   PressMouseButton(0, 0);
   Idle.store(false);
   EXPECT_FALSE(RunDragStep(50, 0, turn_));  // busy: dropped
@@ -239,8 +240,12 @@ TEST_F(RunDragStepTest, HookRunsWhileIdleBeforeTheTurnAndBusyStepsAreDropped) {
   Idle.store(true);
   EXPECT_TRUE(RunDragStep(90, 0, turn_));
   EXPECT_EQ(seen, std::vector<double>{10.0});
+  EXPECT_FALSE(ReadWaiting());
   ASSERT_EQ(turns_.size(), 1u);
   EXPECT_EQ(turns_[0].AngleY, DragAngle(90, ScreenWidth));
+  // A read runs once: the next step finds nothing waiting.
+  EXPECT_TRUE(RunDragStep(120, 0, turn_));
+  EXPECT_EQ(seen.size(), 1u);
 }
 
 TEST_F(RunDragStepTest, TurnThatTheWindowCannotGiveDropsTheStep) {
@@ -258,8 +263,9 @@ TEST_F(RunDragStepTest, TurnThatTheWindowCannotGiveDropsTheStep) {
   EXPECT_EQ(turns_[0].AngleY, DragAngle(120, ScreenWidth));
 }
 
-TEST_F(RunDragStepTest, HookThatLeavesIdleFalseDropsTheStep) {
-  SetBeforeSurfaceChange([] { Idle.store(false); });
+TEST_F(RunDragStepTest, ReadThatLetsOtherWorkTakeTheSurfaceDropsTheStep) {
+  // A read's error dialog runs the main loop, in which other work may start.
+  WaitToRead([] { ASSERT_TRUE(TryTakeIdle()); });
   PressMouseButton(0, 0);
   EXPECT_FALSE(RunDragStep(90, 0, turn_));
   EXPECT_TRUE(turns_.empty());

@@ -117,9 +117,10 @@ TEST_P(PolygonTreeOverBudget, KeepsThePolygonsAndDrawsThemByDepth) {
   const TOverBudget& c = GetParam();
   const TPolygonList original = c.Make();
   TPolygonList polygons = original;
+  TPolygonTreeBuilder builder;
   TPolygonTree root;
   const TTreeBuild build =
-      BuildPolygonTree(polygons, root, TPlaneTolerance::Fixed, polygons.size(), c.Budget);
+      BuildPolygonTree(builder, polygons, root, TPlaneTolerance::Fixed, polygons.size(), c.Budget);
   EXPECT_TRUE(build.DepthOrdered);
   EXPECT_EQ(build.Tolerance, c.RanOutIn);
   EXPECT_LE(build.Work, c.Budget);
@@ -176,22 +177,23 @@ TEST(PolygonTreeBudget, ABuildWithinTheBudgetIsTheFullTreeAndOneTestLessIsNot) {
   TPolygonList original = StackedSquaresAndTriangles(200, 0);
   original.push_back(MakePolygon({{2, 5, -0.5}, {8, 5, -0.5}, {8, 5, 199.5}, {2, 5, 199.5}}));
   TPolygonList full = original;
+  TPolygonTreeBuilder builder;
   TPolygonTree fullTree;
-  const TTreeBuild unlimited = BuildPolygonTree(full, fullTree);
+  const TTreeBuild unlimited = BuildPolygonTree(builder, full, fullTree);
   ASSERT_FALSE(unlimited.DepthOrdered);
   ASSERT_EQ(full.size(), 401u);
 
   TPolygonList exact = original;
   TPolygonTree exactTree;
-  const TTreeBuild within =
-      BuildPolygonTree(exact, exactTree, TPlaneTolerance::Fixed, exact.size(), unlimited.Work);
+  const TTreeBuild within = BuildPolygonTree(builder, exact, exactTree, TPlaneTolerance::Fixed,
+                                             exact.size(), unlimited.Work);
   EXPECT_FALSE(within.DepthOrdered);
   EXPECT_TRUE(SameList(exact, full));
   EXPECT_EQ(WalkOrder(exactTree), WalkOrder(fullTree));
 
   TPolygonList shortOf = original;
   TPolygonTree shortTree;
-  const TTreeBuild over = BuildPolygonTree(shortOf, shortTree, TPlaneTolerance::Fixed,
+  const TTreeBuild over = BuildPolygonTree(builder, shortOf, shortTree, TPlaneTolerance::Fixed,
                                            shortOf.size(), unlimited.Work - 1);
   EXPECT_TRUE(over.DepthOrdered);
   EXPECT_TRUE(SameList(shortOf, original));
@@ -203,16 +205,17 @@ TEST(PolygonTreeBudget, BothPassesShareTheBudgetAndARoundingAwarePassThatRunsOut
   // starts again from the polygons as they came gets only what is left.
   const TPolygonList original = CrossingTriangles(100);
   TPolygonList full = original;
+  TPolygonTreeBuilder builder;
   TPolygonTree fullTree;
-  const TTreeBuild unlimited = BuildPolygonTree(full, fullTree);
+  const TTreeBuild unlimited = BuildPolygonTree(builder, full, fullTree);
   ASSERT_EQ(unlimited.Tolerance, TPlaneTolerance::RoundingAware);
   ASSERT_FALSE(unlimited.DepthOrdered);
   ASSERT_GT(full.size(), original.size());
 
   TPolygonList polygons = original;
   TPolygonTree root;
-  const TTreeBuild build =
-      BuildPolygonTree(polygons, root, TPlaneTolerance::Fixed, polygons.size(), unlimited.Work - 1);
+  const TTreeBuild build = BuildPolygonTree(builder, polygons, root, TPlaneTolerance::Fixed,
+                                            polygons.size(), unlimited.Work - 1);
   EXPECT_EQ(build.Tolerance, TPlaneTolerance::RoundingAware);
   EXPECT_TRUE(build.DepthOrdered);
   EXPECT_LE(build.Work, unlimited.Work - 1);

@@ -175,8 +175,9 @@ void CompareAllSurfaces(int32_t box, int& surfaces, int& builds, std::size_t& cu
         // How many pieces the first build cuts, to show the comparison
         // covers cuts and not only uncut surfaces.
         TPolygonList once = surface;
+        TPolygonTreeBuilder builder;
         TPolygonTree tree;
-        BuildPolygonTree(once, tree);
+        BuildPolygonTree(builder, once, tree);
         cut += once.size() - surface.size();
       }
     }
@@ -234,8 +235,9 @@ TEST(PolygonTreeEquality, LongPolynomialSurfacesKeepTheirTreeOverADrag) {
     const TPolygonList surface = LongPolynomialSurface(c.N, c.Box);
     ASSERT_FALSE(surface.empty()) << name;
     TPolygonList once = surface;
+    TPolygonTreeBuilder builder;
     TPolygonTree tree;
-    const TTreeBuild build = BuildPolygonTree(once, tree);
+    const TTreeBuild build = BuildPolygonTree(builder, once, tree);
     EXPECT_FALSE(build.DepthOrdered) << name;
     EXPECT_EQ(once.size(), c.FirstPieces) << name;
     constexpr std::size_t kSteps = 4;

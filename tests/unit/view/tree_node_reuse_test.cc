@@ -68,8 +68,9 @@ TEST_F(TreeNodeReuse, ATurnedRebuildFillsTheOldNodesInWalkOrderAndBuildsTheSameT
     TPolygonList fresh = Polygons;
     const TPlaneTolerance first = PolygonTreeMemory.Tolerance;
     RebuildTurnedPolygonTree();
+    TPolygonTreeBuilder builder;
     TPolygonTree freshTree;
-    BuildPolygonTree(fresh, freshTree, first, PolygonTreeMemory.SurfaceCount);
+    BuildPolygonTree(builder, fresh, freshTree, first, PolygonTreeMemory.SurfaceCount);
 
     // The same tree as a build with new nodes...
     ASSERT_EQ(Polygons.size(), fresh.size());
@@ -95,9 +96,13 @@ TEST_F(TreeNodeReuse, EachPolygonGetsItsOldNodeOnceAndTheRestIsFreed) {
   TPolygonTree root = Node(0, Node(2), Node(1, nullptr, Node(3)));
   std::vector<const TPolygonTreeContent*> old = NodesInWalkOrder(root);
   std::sort(old.begin(), old.end(), std::less<>());
+  TKeptNodes kept, other;
   {
-    const TTreeNodeReuse reuse(root, 3);
+    const TTreeNodeReuse reuse(kept, root, 3);
     EXPECT_FALSE(root);
+    // Another holder of kept nodes hands out none of these.
+    const TPolygonTree elsewhere = MakeTreeNode(other, 1);
+    EXPECT_NE(elsewhere.get(), old[2]);
     // The k-th lowest address goes to the polygon the walk visited k-th.
     const struct {
       int32_t Index;
@@ -105,15 +110,19 @@ TEST_F(TreeNodeReuse, EachPolygonGetsItsOldNodeOnceAndTheRestIsFreed) {
     } cases[] = {{1, old[2]}, {2, old[0]}, {1, nullptr}, {0, old[1]}, {3, nullptr}, {-1, nullptr}};
     std::vector<TPolygonTree> made;
     for (const auto& c : cases) {
-      made.push_back(MakeTreeNode(c.Index));
+      made.push_back(MakeTreeNode(kept, c.Index));
       const TPolygonTreeContent* node = made.back().get();
       ASSERT_TRUE(node) << c.Index;
       EXPECT_EQ(node->Index, 0) << c.Index;
       EXPECT_FALSE(node->Front || node->Back) << c.Index;
       // A new node may take the memory of the one freed for polygon 3.
-      if (c.Expected) EXPECT_EQ(node, c.Expected) << c.Index;
+      if (c.Expected) {
+        EXPECT_EQ(node, c.Expected) << c.Index;
+      }
     }
   }
+  // The reuse's end gave back all the room it kept.
+  EXPECT_EQ(kept.ByIndex.capacity() + kept.Walk.capacity() + kept.Indices.capacity(), 0u);
 }
 
 }  // namespace

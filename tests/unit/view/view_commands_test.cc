@@ -2,6 +2,7 @@
 
 #include "platform/fake_dialogs.h"
 #include "scene/state.h"
+#include "scene/surface_hold.h"
 #include "view/view_state.h"
 
 #include <gtest/gtest.h>
@@ -223,15 +224,19 @@ TEST_F(ViewCommandsTest, CancelledColourDialogsChangeNothingAndAskForNoFrame) {
 TEST_F(ViewCommandsTest, DrawColourDuringAComputationWaitsForIdleOnTheTick) {
   AddColouredPolygons();
   Idle.store(false);
+  // A colour chosen again while the first waits replaces it.
+  dialogs.Fake.ColorAnswers.push_back(ValueToColor(0x00FF00));
   dialogs.Fake.ColorAnswers.push_back(ValueToColor(0x336699));
   DrawColorCommand();
-  EXPECT_EQ(DrawColor.R, 0x99 / 255.0) << "the choice is kept at once";
-  EXPECT_EQ(DrawColor.B, 0x33 / 255.0);
+  DrawColorCommand();
+  // The running work reads DrawColor when it makes its polygons.
+  EXPECT_EQ(DrawColor.R, kStartDrawColor.R) << "DrawColor belongs to the running work";
+  EXPECT_EQ(DrawColor.B, kStartDrawColor.B);
   EXPECT_EQ(Polygons[0].R, 0.1) << "the polygons belong to the running work";
   EXPECT_TRUE(RecolourPending());
 
   NeedsRedraw.store(false);
-  ApplyPendingRecolour();
+  RunWaitingWork();
   EXPECT_EQ(Polygons[1].R, 0.9) << "still running";
   EXPECT_TRUE(RecolourPending());
   EXPECT_FALSE(NeedsRedraw.load());
@@ -240,17 +245,20 @@ TEST_F(ViewCommandsTest, DrawColourDuringAComputationWaitsForIdleOnTheTick) {
   Polygons.resize(1);
   Polygons[0].Alpha = 0.5;
   Idle.store(true);
-  ApplyPendingRecolour();
+  RunWaitingWork();
   EXPECT_FALSE(RecolourPending());
+  EXPECT_EQ(DrawColor.R, 0x99 / 255.0);
+  EXPECT_EQ(DrawColor.B, 0x33 / 255.0);
   EXPECT_EQ(Polygons[0].R, 0x99 / 255.0);
   EXPECT_EQ(Polygons[0].G, 0x66 / 255.0);
   EXPECT_EQ(Polygons[0].B, 0x33 / 255.0);
   EXPECT_EQ(Polygons[0].Alpha, 0.5);
+  EXPECT_TRUE(Idle.load()) << "the surface taken for the recolour is given back";
   EXPECT_TRUE(NeedsRedraw.exchange(false));
 
   // Once applied, later ticks leave polygons alone.
   Polygons[0].R = 0.0;
-  ApplyPendingRecolour();
+  RunWaitingWork();
   EXPECT_EQ(Polygons[0].R, 0.0);
   EXPECT_FALSE(NeedsRedraw.load());
 }
@@ -262,12 +270,12 @@ TEST_F(ViewCommandsTest, ResetForgetsAWaitingRecolour) {
   DrawColorCommand();
   ASSERT_TRUE(RecolourPending());
 
-  ResetViewCommandState();
+  ClearWaitingWork();
   EXPECT_FALSE(RecolourPending());
   // A tick after the work has ended finds nothing to give the polygons.
   Idle.store(true);
   NeedsRedraw.store(false);
-  ApplyPendingRecolour();
+  RunWaitingWork();
   EXPECT_EQ(Polygons[0].R, 0.1);
   EXPECT_EQ(Polygons[1].R, 0.9);
   EXPECT_FALSE(NeedsRedraw.load());
