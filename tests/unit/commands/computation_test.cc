@@ -21,6 +21,7 @@
 #include <fstream>
 #include <future>
 #include <new>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -507,6 +508,60 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TStartCase{"Draw", [] { StartComputation("max{0,x}"); }},
                     TStartCase{"Random", [] { RandomPolynomialCommand(10, [] { return 0.25; }); }}),
     [](const testing::TestParamInfo<TStartCase>& info) { return std::string(info.param.Name); });
+
+/// A way for a computation to fail and the line it must leave on stderr.
+struct TReasonCase {
+  const char* Name;
+  std::function<void()> Arrange;  // before the start
+  const char* Line;
+  friend void PrintTo(const TReasonCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class ComputationFailureReason : public ComputationFixture,
+                                 public testing::WithParamInterface<TReasonCase> {};
+
+// Every failed computation says why in one line on stderr, besides the
+// dialog; a computation that succeeds writes nothing there.
+TEST_P(ComputationFailureReason, IsOneLineOnStderr) {
+  TScopedFakeDialogs dialogs;
+  GetParam().Arrange();
+  testing::internal::CaptureStderr();
+  StartComputation(ManyTermPolynomial(20));
+  const bool idle = WaitForIdle();
+  const std::string written = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(idle);
+  EXPECT_EQ(written, std::string("Kalvendor: Berechnung: ") + GetParam().Line + "\n");
+  RunTickJobs();
+  EXPECT_EQ(dialogs.Fake.Errors, std::vector<std::string>{"Die Berechnung ist fehlgeschlagen."});
+
+  ClearGmpAllocationFailure();
+  SetWorkerStarter({});
+  SetWorkerTestStep({});
+  testing::internal::CaptureStderr();
+  StartComputation(ManyTermPolynomial(20));
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(Polygons.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Worker, ComputationFailureReason,
+    testing::Values(
+        TReasonCase{"GmpRequestMetFromTheReserve", [] { StartWorkersFailingGmpRequest(50); },
+                    "Speicher reicht nicht (in GMP, aus seiner Reserve bedient)"},
+        TReasonCase{"BadAlloc", [] { SetWorkerTestStep([] { throw std::bad_alloc(); }); },
+                    "Speicher reicht nicht"},
+        TReasonCase{"OtherError",
+                    [] { SetWorkerTestStep([] { throw std::runtime_error("Fehler im Test"); }); },
+                    "Fehler im Test"},
+        TReasonCase{"NoThread",
+                    [] {
+                      SetWorkerStarter([](std::size_t, std::function<void()>) { return false; });
+                    },
+                    "kein Thread für die Berechnung"},
+        TReasonCase{"GmpRequestWhileParsing", [] { SetGmpAllocationFailure(3); },
+                    "Speicher reicht nicht (in GMP, aus seiner Reserve bedient)"}),
+    [](const testing::TestParamInfo<TReasonCase>& info) { return std::string(info.param.Name); });
 
 // Numbers that outlive a failure keep their part of GMP's reserve: while
 // more than half of it is kept, a start fails with the dialog and starts no
