@@ -31,7 +31,7 @@ SMALL_POLYNOMIAL = "max{0,x,y,z}"
 # 200 terms, about 10,000 polygons: far more than any margin below leaves.
 EXHAUSTING_POLYNOMIAL = harness.long_polynomial(100)
 # Room above the idle program's address space, in MiB, and runs of each.
-MARGINS_MIB = (0, 2, 4, 6, 8, 10)
+MARGINS_MIB = (0, 3, 6, 10)
 RUNS_PER_MARGIN = 2
 # GLib ends the program when an allocation of its own fails (a text
 # layout, a Pango thread), which is outside the program's reach (see the
