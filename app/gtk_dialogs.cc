@@ -55,7 +55,14 @@ std::optional<std::string> RunFileDialog(const TFileDialogRequest& request,
     }
   }
 
-  if (dialog.run() != Gtk::RESPONSE_ACCEPT) return std::nullopt;
+  const int response = dialog.run();
+  // Off the screen before the command goes on: the load or save after it
+  // runs before the main loop would take the dialog down, and while it
+  // still shows, an Enter pressed again for it reaches the main window's
+  // edit line once it is gone, and starts a computation.
+  dialog.hide();
+  dialog.get_display()->flush();
+  if (response != Gtk::RESPONSE_ACCEPT) return std::nullopt;
   const std::string name = dialog.get_filename();
   if (name.empty()) return std::nullopt;
   return WithDefaultExtension(name, request.DefaultExtension);

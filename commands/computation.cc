@@ -11,7 +11,12 @@
 #include "view/polygon_tree.h"
 #include "view/rotation.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -36,10 +41,44 @@ TComputationState& State() {
   return state;
 }
 
+/// Out of memory before the computation: GMP's reserve cannot be armed.
+struct TNoGmpReserve : std::bad_alloc {
+  const char* what() const noexcept override {
+    return "Speicher reicht nicht (keine Reserve für GMP)";
+  }
+};
+
 /// Gives GMP its reserve for the computation about to start (exact/gmp_memory.h);
 /// throws std::bad_alloc when memory is too short even for that.
 void ArmExactMemory() {
-  if (!ArmGmpMemoryReserve()) throw std::bad_alloc();
+  if (!ArmGmpMemoryReserve()) throw TNoGmpReserve();
+}
+
+/// Why the computation failed, read inside the handler that caught it (and
+/// before GMP's reserve is armed again, which clears its mark).
+const char* CurrentFailureReason() {
+  try {
+    throw;
+  } catch (const TNoGmpReserve& error) {
+    return error.what();
+  } catch (const std::bad_alloc&) {
+    return GmpMemoryExhausted() ? "Speicher reicht nicht (in GMP, aus seiner Reserve bedient)"
+                                : "Speicher reicht nicht";
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "Grund unbekannt";
+  }
+}
+
+/// The failure's line on stderr, as file failures have theirs. Allocates
+/// nothing: memory may be short.
+void PrintFailure(const char* reason) {
+  char line[512];
+  const int n = std::snprintf(line, sizeof line, "Kalvendor: Berechnung: %s\n", reason);
+  if (n <= 0) return;
+  const std::size_t length = std::min(static_cast<std::size_t>(n), sizeof line - 1);
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, length);
 }
 
 /// Empties Terms and gives its memory back.
@@ -58,9 +97,10 @@ std::optional<TSurfaceHold> OpenComputation() {
 }
 
 /// Ends a start that failed on the main thread before any worker ran (no
-/// thread, no memory): nothing is computed, the frame tick reports it. The
-/// caller's hold gives the surface back.
-void AbandonStart() {
+/// thread, no memory) for Reason: nothing is computed, the frame tick
+/// reports it. The caller's hold gives the surface back.
+void AbandonStart(const char* reason) {
+  PrintFailure(reason);
   ReleaseTerms();
   State().Failed.store(true, std::memory_order_release);
 }
@@ -75,7 +115,7 @@ void CloseComputation(TSurfaceHold& surface) {
   const bool started = starter ? starter(WorkerStackSize, std::move(body))
                                : StartDetachedThread(WorkerStackSize, std::move(body));
   if (!started) {
-    AbandonStart();
+    AbandonStart("kein Thread für die Berechnung");
     return;
   }
   surface.PassToWorker();
@@ -96,7 +136,7 @@ void StartComputation(const std::string& editText) {
     ThrowIfGmpMemoryExhausted();
     CloseComputation(*surface);
   } catch (...) {
-    AbandonStart();
+    AbandonStart(CurrentFailureReason());
   }
 }
 
@@ -112,7 +152,7 @@ std::optional<std::string> RandomPolynomialCommand(int termCount,
     CloseComputation(*surface);
     return text;
   } catch (...) {
-    AbandonStart();
+    AbandonStart(CurrentFailureReason());
     return std::nullopt;
   }
 }
@@ -140,6 +180,7 @@ void TComputationJob::Execute() {
   } catch (...) {
     // Out of memory or the like: drop the half-made result so that the
     // program stays usable, and let the main thread say so.
+    PrintFailure(CurrentFailureReason());
     ReleaseTerms();
     ReleaseSurface();
     // Memory is back: GMP gets its reserve again at once (the next start

@@ -22,7 +22,8 @@ inline constexpr const char* ComputationFailedText = "Die Berechnung ist fehlges
 /// otherwise runs the saves that wait, releases the surface on show, resets
 /// the view rotation, stores editText as CurrentPolynomial, arms GMP's
 /// memory reserve, parses the text into Terms and starts the worker. When
-/// memory is short for any of it, the start fails like a failed computation.
+/// memory is short for any of it, or no thread starts, the start fails like
+/// a failed computation (its reason on stderr, the dialog at the next tick).
 void StartComputation(const std::string& editText);
 
 /// The random-polynomial command with TermCount terms (10 or 20): nothing
@@ -42,9 +43,10 @@ public:
   /// The worker body: computes the exact cells of Terms, empties Terms, fills
   /// Polygons, builds PolygonTree and then sets Idle and NeedsRedraw. On any
   /// failure (std::bad_alloc, or a request inside GMP that only the reserve
-  /// of exact/gmp_memory.h could meet) it releases Terms, Polygons and
-  /// PolygonTree instead, arms GMP's reserve again, marks the failure for the
-  /// next frame tick and still sets both flags.
+  /// of exact/gmp_memory.h could meet) it writes the reason in one line on
+  /// stderr, releases Terms, Polygons and PolygonTree instead, arms GMP's
+  /// reserve again, marks the failure for the next frame tick and still sets
+  /// both flags.
   void Execute();
 
 private:

@@ -1,6 +1,7 @@
 #include "commands/computation.h"
 
 #include "commands/load_save_commands.h"
+#include "exact/big_int.h"
 #include "exact/gmp_memory.h"
 #include "formats/polygon_text_file.h"
 #include "tests/unit/formats/file_test_support.h"
@@ -11,10 +12,8 @@
 #include "scene/state.h"
 #include "view/polygon_tree.h"
 #include "commands/program_state.h"
-#include "tests/unit/exact/address_space.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
@@ -22,6 +21,7 @@
 #include <fstream>
 #include <future>
 #include <new>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -509,38 +509,83 @@ INSTANTIATE_TEST_SUITE_P(
                     TStartCase{"Random", [] { RandomPolynomialCommand(10, [] { return 0.25; }); }}),
     [](const testing::TestParamInfo<TStartCase>& info) { return std::string(info.param.Name); });
 
-/// The child of the test below: with the reserve used up and no room to map
-/// it again, a start must fail with the dialog and start no worker; once
-/// there is room again, the next start computes. Ends with code 0 when so.
-[[noreturn]] void StartWithoutRoomForTheReserve() {
+/// A way for a computation to fail and the line it must leave on stderr.
+struct TReasonCase {
+  const char* Name;
+  std::function<void()> Arrange;  // before the start
+  const char* Line;
+  friend void PrintTo(const TReasonCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class ComputationFailureReason : public ComputationFixture,
+                                 public testing::WithParamInterface<TReasonCase> {};
+
+// Every failed computation says why in one line on stderr, besides the
+// dialog; a computation that succeeds writes nothing there.
+TEST_P(ComputationFailureReason, IsOneLineOnStderr) {
+  TScopedFakeDialogs dialogs;
+  GetParam().Arrange();
+  testing::internal::CaptureStderr();
+  StartComputation(ManyTermPolynomial(20));
+  const bool idle = WaitForIdle();
+  const std::string written = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(idle);
+  EXPECT_EQ(written, std::string("Kalvendor: Berechnung: ") + GetParam().Line + "\n");
+  RunTickJobs();
+  EXPECT_EQ(dialogs.Fake.Errors, std::vector<std::string>{"Die Berechnung ist fehlgeschlagen."});
+
+  ClearGmpAllocationFailure();
+  SetWorkerStarter({});
+  SetWorkerTestStep({});
+  testing::internal::CaptureStderr();
+  StartComputation(ManyTermPolynomial(20));
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(Polygons.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Worker, ComputationFailureReason,
+    testing::Values(
+        TReasonCase{"GmpRequestMetFromTheReserve", [] { StartWorkersFailingGmpRequest(50); },
+                    "Speicher reicht nicht (in GMP, aus seiner Reserve bedient)"},
+        TReasonCase{"BadAlloc", [] { SetWorkerTestStep([] { throw std::bad_alloc(); }); },
+                    "Speicher reicht nicht"},
+        TReasonCase{"OtherError",
+                    [] { SetWorkerTestStep([] { throw std::runtime_error("Fehler im Test"); }); },
+                    "Fehler im Test"},
+        TReasonCase{"NoThread",
+                    [] {
+                      SetWorkerStarter([](std::size_t, std::function<void()>) { return false; });
+                    },
+                    "kein Thread für die Berechnung"},
+        TReasonCase{"GmpRequestWhileParsing", [] { SetGmpAllocationFailure(3); },
+                    "Speicher reicht nicht (in GMP, aus seiner Reserve bedient)"}),
+    [](const testing::TestParamInfo<TReasonCase>& info) { return std::string(info.param.Name); });
+
+// Numbers that outlive a failure keep their part of GMP's reserve: while
+// more than half of it is kept, a start fails with the dialog and starts no
+// worker; once they are freed, the next start has the whole reserve again.
+TEST_F(Computation, StartWhileLiveNumbersKeepTheReserveFailsWithTheDialog) {
   TScopedFakeDialogs dialogs;
   int started = 0;
   SetWorkerStarter([&started](std::size_t, std::function<void()>) { return ++started > 0; });
-  SetGmpAllocationFailure(1);
-  TBruch used(1, 3);  // its request fails and takes the reserve
+  SetGmpAllocationFailure(1, 1000000);
+  std::vector<TBigInt> kept((kGmpMemoryReserveBytes - kGmpMemoryReserveMinimumFree) >> 20);
+  for (TBigInt& n : kept) mpz_setbit(n.Raw(), 8u << 20);  // a megabyte of the reserve each
   ClearGmpAllocationFailure();
-  if (GmpMemoryReserveHeld()) std::_Exit(3);
-  rlimit old{};
-  getrlimit(RLIMIT_AS, &old);
-  const rlim_t cap = AddressSpaceBytes() + (rlim_t{8} << 20);
-  const rlimit tight{cap, old.rlim_max};
-  if (setrlimit(RLIMIT_AS, &tight) != 0) std::_Exit(4);
   StartComputation("max{0,x}");
   RunTickJobs();
-  if (started != 0 || !Idle.load() || dialogs.Fake.Errors.size() != 1) std::_Exit(5);
-  if (setrlimit(RLIMIT_AS, &old) != 0) std::_Exit(6);
+  EXPECT_EQ(started, 0);
+  EXPECT_TRUE(Idle.load());
+  EXPECT_TRUE(Terms.empty());
+  EXPECT_EQ(dialogs.Fake.Errors, std::vector<std::string>{"Die Berechnung ist fehlgeschlagen."});
+  kept.clear();
+  SetWorkerStarter({});
   StartComputation("max{0,x}");
-  if (started != 1 || !GmpMemoryReserveHeld()) std::_Exit(7);
-  std::_Exit(0);
-}
-
-TEST_F(Computation, StartWithoutRoomForTheReserveFailsWithTheDialog) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "the sanitizers' shadow memory does not run under an address-space limit";
-#else
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(StartWithoutRoomForTheReserve(), testing::ExitedWithCode(0), "");
-#endif
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_FALSE(Polygons.empty());
+  EXPECT_TRUE(GmpMemoryReserveHeld());
 }
 
 }  // namespace
