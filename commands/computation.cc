@@ -1,6 +1,7 @@
 #include "commands/computation.h"
 
 #include "exact/gmp_memory.h"
+#include "exact/stderr_line.h"
 #include "platform/dialogs.h"
 #include "platform/worker_thread.h"
 #include "scene/state.h"
@@ -11,13 +12,12 @@
 #include "view/polygon_tree.h"
 #include "view/rotation.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -75,10 +75,9 @@ const char* CurrentFailureReason() {
 /// nothing: memory may be short.
 void PrintFailure(const char* reason) {
   char line[512];
-  const int n = std::snprintf(line, sizeof line, "Kalvendor: Berechnung: %s\n", reason);
+  const int n = std::snprintf(line, sizeof line, "Berechnung: %s", reason);
   if (n <= 0) return;
-  const std::size_t length = std::min(static_cast<std::size_t>(n), sizeof line - 1);
-  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, length);
+  PrintErrorLine(std::string_view(line, std::min(static_cast<std::size_t>(n), sizeof line - 1)));
 }
 
 /// Empties Terms and gives its memory back.
