@@ -1,0 +1,94 @@
+#include "platform/usable_cores.h"
+
+#include "tests/unit/platform/one_cpu_affinity.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+namespace {
+
+struct TCpuMaxCase {
+  const char* Text;
+  std::optional<unsigned> Cores;
+};
+
+TEST(CpuMaxCores, QuotaOverPeriodRoundedUpAtLeastOneNothingForMaxOrMalformed) {
+  const TCpuMaxCase cases[] = {
+      {"max 100000\n", std::nullopt},
+      {"max 100000", std::nullopt},
+      {"150000 100000\n", 2u},
+      {"50000 100000\n", 1u},
+      {"200000 100000\n", 2u},
+      {"200001 100000\n", 3u},
+      {"1000 100000\n", 1u},
+      {"0 100000\n", 1u},
+      {"800000 100000", 8u},
+      {"18446744073709551615 1", 4294967295u},
+      {"", std::nullopt},
+      {"\n", std::nullopt},
+      {"150000", std::nullopt},
+      {"150000 0", std::nullopt},
+      {"-150000 100000", std::nullopt},
+      {"150000 -100000", std::nullopt},
+      {"abc 100000", std::nullopt},
+      {"150000  100000", std::nullopt},
+      {" 150000 100000", std::nullopt},
+      {"150000 100000 7", std::nullopt},
+      {"1.5 1", std::nullopt},
+      {"max", std::nullopt},
+      {"99999999999999999999 100000", std::nullopt},
+  };
+  for (const TCpuMaxCase& c : cases) {
+    EXPECT_EQ(CpuMaxCores(c.Text), c.Cores) << '"' << c.Text << '"';
+  }
+}
+
+struct TCgroupCase {
+  const char* Text;
+  std::optional<std::string> Path;
+};
+
+TEST(CgroupV2Path, TheLineOfTheUnifiedHierarchy) {
+  const TCgroupCase cases[] = {
+      {"0::/user.slice/user-1000.slice/session-2.scope\n",
+       "/user.slice/user-1000.slice/session-2.scope"},
+      {"0::/\n", "/"},
+      {"0::/ci/job", "/ci/job"},
+      // A hybrid machine: the v1 lines come first.
+      {"12:cpu,cpuacct:/docker/abc\n4:memory:/x\n0::/docker/abc\n", "/docker/abc"},
+      // cgroup v1 only.
+      {"12:cpu,cpuacct:/docker/abc\n1:name=systemd:/\n", std::nullopt},
+      {"10:0::/not/this\n", std::nullopt},
+      {"0::\n", std::nullopt},
+      {"0::relative\n", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const TCgroupCase& c : cases) {
+    EXPECT_EQ(CgroupV2Path(c.Text), c.Path) << '"' << c.Text << '"';
+  }
+}
+
+TEST(UsableCores, OnOneCpuOfTheAffinityMaskIsOne) {
+  const unsigned before = UsableCores();
+  ASSERT_GE(before, 1u);
+  {
+    TOneCpuAffinity one;
+    ASSERT_TRUE(one.Set());
+    EXPECT_EQ(AffinityCores(), 1u);
+    EXPECT_EQ(UsableCores(), 1u);
+  }
+  EXPECT_EQ(UsableCores(), before) << "the mask given back counts again";
+}
+
+TEST(UsableCores, NoMoreThanTheMaskAndTheQuotaAllow) {
+  const std::optional<unsigned> mask = AffinityCores();
+  ASSERT_TRUE(mask.has_value());
+  const std::optional<unsigned> quota = CgroupQuotaCores();
+  const unsigned expected = quota ? std::min(*mask, *quota) : *mask;
+  EXPECT_EQ(UsableCores(), expected < 1 ? 1u : expected);
+}
+
+}  // namespace
