@@ -151,11 +151,10 @@ TPNGStripEncoder::TPNGStripEncoder(std::FILE* out, int32_t width, int32_t height
     failed_ = true;
     return;
   }
-  try {
-    helper_ = std::thread(&TPNGStripEncoder::Encode, this);
-  } catch (const std::exception&) {  // no thread could be made
-    failed_ = true;
-  }
+  // No thread: the export fails (the helper must run beside the caller,
+  // which renders the strips it waits for).
+  helper_ = StartJoinableThread(kDefaultStack, [this] { Encode(); });
+  if (!helper_.Joinable()) failed_ = true;
 }
 
 TPNGStripEncoder::~TPNGStripEncoder() {
@@ -164,7 +163,7 @@ TPNGStripEncoder::~TPNGStripEncoder() {
     stop_ = true;
   }
   changed_.notify_all();
-  if (helper_.joinable()) helper_.join();
+  helper_.Join();
 }
 
 bool TPNGStripEncoder::Ok() const {

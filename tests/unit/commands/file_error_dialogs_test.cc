@@ -3,6 +3,7 @@
 #include "tests/unit/formats/file_test_support.h"
 #include "tests/unit/commands/command_test.h"
 
+#include "platform/worker_thread.h"
 #include "scene/state.h"
 
 #include <atomic>
@@ -161,6 +162,25 @@ TEST_F(WriteFileInBackground, WhileOtherWorkHoldsTheSurfaceItWritesOnTheCallingT
   EXPECT_FALSE(Idle.load()) << "the other work gives Idle back";
   EXPECT_EQ(ReadBytes(name), "neu");
   Idle.store(true);
+}
+
+// Without a helper thread both ways write on the calling thread, and the
+// file is written whole all the same.
+TEST_F(WriteFileInBackground, WithoutAHelperThreadItWritesOnTheCallingThread) {
+  for (const TWriteFunction writeFile :
+       {&WriteFileOrShowError, &WriteFileInBackgroundOrShowError}) {
+    const std::string name = dir_.File("ohne.kvd");
+    TScopedThreadStartFailure failure(EAGAIN);
+    std::thread::id writerThread;
+    EXPECT_TRUE(writeFile(name, [&](std::FILE* out) {
+      writerThread = std::this_thread::get_id();
+      return std::fputs("neu", out) >= 0;
+    }));
+    EXPECT_EQ(writerThread, std::this_thread::get_id());
+    EXPECT_TRUE(fake_.Errors.empty());
+    EXPECT_TRUE(Idle.load());
+    EXPECT_EQ(ReadBytes(name), "neu");
+  }
 }
 
 }  // namespace
