@@ -153,7 +153,9 @@ TPNGStripEncoder::TPNGStripEncoder(std::FILE* out, int32_t width, int32_t height
   }
   // No thread: the export fails (the helper must run beside the caller,
   // which renders the strips it waits for).
-  helper_ = StartJoinableThread(kDefaultStack, [this] { Encode(); });
+  try {
+    helper_ = StartJoinableThread(kDefaultStack, [this] { Encode(); });
+  } catch (const std::bad_alloc&) {}
   if (!helper_.Joinable()) failed_ = true;
 }
 

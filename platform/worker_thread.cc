@@ -2,10 +2,8 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <utility>
 
 namespace {
@@ -42,27 +40,21 @@ int InjectedError() {
 
 /// Creates a thread running Body with the given stack, detached or
 /// joinable; 0 and the thread in Thread, or the reason it could not start
-/// (Body then destroyed unrun).
+/// (Body then destroyed unrun). Throws std::bad_alloc when there is no
+/// memory to hand Body over.
 int CreateThread(TStackRequest stack, bool detached, std::function<void()>& body,
                  pthread_t& thread) {
   if (const int error = InjectedError()) return error;
+  // The new thread takes ownership of the body once it has been created.
+  auto heapBody = std::make_unique<std::function<void()>>(std::move(body));
   pthread_attr_t attr;
   if (const int error = pthread_attr_init(&attr)) return error;
   int error = 0;
   if (detached) error = pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
   if (error == 0 && stack) error = pthread_attr_setstacksize(&attr, EffectiveStackSize(*stack));
-  if (error == 0) {
-    // The new thread takes ownership of the body once it has been created.
-    std::unique_ptr<std::function<void()>> heapBody(new (std::nothrow)
-                                                        std::function<void()>(std::move(body)));
-    if (!heapBody) {
-      error = ENOMEM;
-    } else {
-      error = pthread_create(&thread, &attr, ThreadMain, heapBody.get());
-      if (error == 0) heapBody.release();
-    }
-  }
+  if (error == 0) error = pthread_create(&thread, &attr, ThreadMain, heapBody.get());
   pthread_attr_destroy(&attr);
+  if (error == 0) heapBody.release();
   return error;
 }
 

@@ -9,7 +9,10 @@
 ///
 /// When no thread can start (pthread_create refuses: too many threads, no
 /// memory for a stack), the start says so, with pthread_create's error
-/// number, and the body is destroyed without having run. What the caller
+/// number, and the body is destroyed without having run. (Memory that runs
+/// out while the body is handed over is not such a case: std::bad_alloc
+/// leaves the start as from any allocation, and the caller's out-of-memory
+/// path takes it.) What the caller
 /// does then follows one rule: work that the calling thread can do itself
 /// runs there instead, with the same result, later; work that must run
 /// beside the calling thread fails its command, which says so in its German
@@ -39,7 +42,7 @@ inline constexpr TStackRequest kDefaultStack = std::nullopt;
 /// Runs Body on a new detached thread whose stack is at least Requested bytes
 /// (raised to the platform minimum). Returns false when no thread could be
 /// created; Body is then not run. Error, when given, gets the reason (0 on
-/// success).
+/// success). std::bad_alloc as for StartJoinableThread.
 bool StartDetachedThread(std::size_t requested, std::function<void()> body, int* error = nullptr);
 
 /// A thread that is joined before its handle goes away (or an empty handle
@@ -71,7 +74,8 @@ private:
 
 /// Runs Body on a new thread with the given stack; the handle is not
 /// Joinable when no thread could be created (Body is then not run) and
-/// StartError gives the reason.
+/// StartError gives the reason. Throws std::bad_alloc (Body not run) when
+/// there is no memory to hand Body over.
 TJoinableThread StartJoinableThread(TStackRequest stack, std::function<void()> body);
 
 /// Test seam: every thread start from now on fails with Error (as

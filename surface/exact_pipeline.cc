@@ -273,7 +273,14 @@ void ForEachTerm(const TCellRowTable& table, int32_t maxX, int32_t maxY, int32_t
   std::vector<TJoinableThread> helpers;
   helpers.reserve(count - 1);
   for (unsigned t = 1; t < count; ++t) {
-    TJoinableThread helper = StartJoinableThread(kDefaultStack, [&work, t] { work(t); });
+    TJoinableThread helper;
+    try {
+      helper = StartJoinableThread(kDefaultStack, [&work, t] { work(t); });
+    } catch (...) {  // no memory: the computation fails as on a thread
+      errors[t] = std::current_exception();
+      failed.store(true, std::memory_order_relaxed);
+      break;
+    }
     // No thread: fewer threads, and the calling one takes their terms; the
     // same result, later.
     if (!helper.Joinable()) break;

@@ -73,7 +73,9 @@ TEST(CellThreads, HelpersThatCannotStartLeaveTheirTermsToTheCallingThread) {
     EXPECT_EQ(AllTexts(ComputeExactCells(ManyTerms(), 40, 40, 40, 8, threads.Hook())), expected)
         << started << " helpers started";
     EXPECT_LE(threads.Ids.size(), started + 1u);
-    if (started == 0) EXPECT_EQ(threads.Ids, std::set<std::thread::id>{std::this_thread::get_id()});
+    if (started == 0) {
+      EXPECT_EQ(threads.Ids, std::set<std::thread::id>{std::this_thread::get_id()});
+    }
     TScopedThreadStartFailure again(EAGAIN, started);
     EXPECT_EQ(ComputeSurfacePolygons(ManyTerms(), 40, 40, 40, color, 8).size(), polygons);
   }
