@@ -155,7 +155,9 @@ TPNGStripEncoder::TPNGStripEncoder(std::FILE* out, int32_t width, int32_t height
   // which renders the strips it waits for).
   try {
     helper_ = StartJoinableThread(kDefaultStack, [this] { Encode(); });
-  } catch (const std::bad_alloc&) {}
+  } catch (const std::bad_alloc&) {
+    failed_ = true;  // no memory to hand the helper its work
+  }
   if (!helper_.Joinable()) failed_ = true;
 }
 
