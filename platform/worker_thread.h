@@ -9,10 +9,7 @@
 ///
 /// When no thread can start (pthread_create refuses: too many threads, no
 /// memory for a stack), the start says so, with pthread_create's error
-/// number, and the body is destroyed without having run. (Memory that runs
-/// out while the body is handed over is not such a case: std::bad_alloc
-/// leaves the start as from any allocation, and the caller's out-of-memory
-/// path takes it.) What the caller
+/// number, and the body is destroyed without having run. What the caller
 /// does then follows one rule: work that the calling thread can do itself
 /// runs there instead, with the same result, later; work that must run
 /// beside the calling thread fails its command, which says so in its German
@@ -25,6 +22,10 @@
 ///    stay free for the windows), reported at the next frame tick;
 ///  - the PNG encoder's helper: the export fails with the write-error dialog
 ///    (the encoder waits for strips that the caller renders meanwhile).
+///
+/// Memory that runs out while the body is handed over is no failed start:
+/// std::bad_alloc leaves the start as from any other allocation, and the
+/// caller's own out-of-memory path takes it.
 
 #include <cstddef>
 #include <functional>

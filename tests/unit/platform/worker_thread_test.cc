@@ -72,34 +72,39 @@ std::size_t DefaultStackSize() {
 }
 
 TEST(JoinableThread, RunsTheBodyOnItsOwnThreadAndJoinsBeforeTheHandleGoes) {
-  struct TCase {
-    TStackRequest Stack;
-    std::size_t Expected;
-  };
-  for (const TCase& c : {TCase{32768, EffectiveStackSize(32768)},
-                         TCase{std::size_t{1} << 21, EffectiveStackSize(std::size_t{1} << 21)},
-                         TCase{kDefaultStack, DefaultStackSize()}}) {
-    std::atomic<bool> ended{false};
-    std::size_t stack = 0;
-    pthread_t self = pthread_self(), body = self;
-    {
-      TJoinableThread thread = StartJoinableThread(c.Stack, [&] {
-        body = pthread_self();
-        stack = OwnStackSize();
-        // Long enough that a handle that did not wait would be seen.
-        for (int i = 0; i < 100; ++i) sched_yield();
-        ended = true;
-      });
-      ASSERT_TRUE(thread.Joinable());
-      EXPECT_EQ(thread.StartError(), 0);
-      TJoinableThread moved = std::move(thread);
-      EXPECT_FALSE(thread.Joinable());
-      EXPECT_TRUE(moved.Joinable());
-    }
-    EXPECT_TRUE(ended.load()) << "the handle went before the thread ended";
-    EXPECT_FALSE(pthread_equal(body, self));
-    EXPECT_EQ(stack, c.Expected);
+  std::atomic<bool> ended{false};
+  pthread_t self = pthread_self(), body = self;
+  {
+    TJoinableThread thread = StartJoinableThread(kDefaultStack, [&] {
+      body = pthread_self();
+      // Long enough that a handle that did not wait would be seen.
+      for (int i = 0; i < 100; ++i) sched_yield();
+      ended = true;
+    });
+    ASSERT_TRUE(thread.Joinable());
+    EXPECT_EQ(thread.StartError(), 0);
+    TJoinableThread moved = std::move(thread);
+    EXPECT_FALSE(thread.Joinable());
+    EXPECT_TRUE(moved.Joinable());
   }
+  EXPECT_TRUE(ended.load()) << "the handle went before the thread ended";
+  EXPECT_FALSE(pthread_equal(body, self));
+}
+
+TEST(JoinableThread, StackAsAskedOrThePlatformDefault) {
+  // glibc may hand a thread a kept stack of a thread that ended, up to four
+  // times as large as asked: a stack is at least what was asked for, and a
+  // small request is far below the default.
+  const std::size_t byDefault = DefaultStackSize();
+  for (const std::size_t asked : {std::size_t{32768}, std::size_t{200000}}) {
+    std::size_t stack = 0;
+    StartJoinableThread(asked, [&stack] { stack = OwnStackSize(); }).Join();
+    EXPECT_GE(stack, EffectiveStackSize(asked)) << asked;
+    EXPECT_LT(stack, byDefault) << asked;
+  }
+  std::size_t stack = 0;
+  StartJoinableThread(kDefaultStack, [&stack] { stack = OwnStackSize(); }).Join();
+  EXPECT_GE(stack, byDefault);
 }
 
 TEST(JoinableThread, AssigningJoinsTheThreadHeldBefore) {
