@@ -89,26 +89,31 @@ std::optional<unsigned> AffinityCores() {
   return std::nullopt;
 }
 
-std::optional<unsigned> CgroupQuotaCores() {
-  const std::optional<std::string> self = ReadSmallFile("/proc/self/cgroup");
-  if (!self) return std::nullopt;
-  std::optional<std::string> path = CgroupV2Path(*self);
-  if (!path) return std::nullopt;
+std::optional<unsigned> CgroupQuotaCores(const std::string& root, const std::string& path) {
   // The quota of a cgroup above holds for every cgroup below it too.
   std::optional<unsigned> cores;
-  std::string dir = *path;
+  std::string dir = path;
   while (true) {
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    const std::string file = std::string(kCgroupRoot) + (dir == "/" ? "" : dir) + "/cpu.max";
+    const std::string file = root + (dir == "/" ? "" : dir) + "/cpu.max";
     if (const std::optional<std::string> text = ReadSmallFile(file)) {
       if (const std::optional<unsigned> here = CpuMaxCores(*text)) {
         cores = cores ? std::min(*cores, *here) : *here;
       }
     }
-    if (dir == "/") break;
-    dir.erase(dir.rfind('/') == 0 ? 1 : dir.rfind('/'));
+    const std::size_t slash = dir.rfind('/');
+    if (dir == "/" || slash == std::string::npos) break;
+    dir.erase(slash == 0 ? 1 : slash);
   }
   return cores;
+}
+
+std::optional<unsigned> CgroupQuotaCores() {
+  const std::optional<std::string> self = ReadSmallFile("/proc/self/cgroup");
+  if (!self) return std::nullopt;
+  const std::optional<std::string> path = CgroupV2Path(*self);
+  if (!path) return std::nullopt;
+  return CgroupQuotaCores(kCgroupRoot, *path);
 }
 
 unsigned UsableCores() {

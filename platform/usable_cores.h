@@ -21,6 +21,9 @@ std::optional<unsigned> AffinityCores();
 /// (v2, found through /proc/self/cgroup) or of a cgroup above it allows;
 /// nothing when none sets a quota or none can be read.
 std::optional<unsigned> CgroupQuotaCores();
+/// The same for the cgroup at Path (absolute, as in /proc/self/cgroup) of
+/// the cgroup file system mounted at Root.
+std::optional<unsigned> CgroupQuotaCores(const std::string& root, const std::string& path);
 
 /// The cores that the text of a cgroup's cpu.max ("<quota> <period>", the
 /// quota "max" for none) allows: quota / period rounded up, at least 1.

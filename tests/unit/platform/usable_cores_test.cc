@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -69,6 +73,39 @@ TEST(CgroupV2Path, TheLineOfTheUnifiedHierarchy) {
   for (const TCgroupCase& c : cases) {
     EXPECT_EQ(CgroupV2Path(c.Text), c.Path) << '"' << c.Text << '"';
   }
+}
+
+/// A cgroup file system in a temporary folder: cpu.max texts by cgroup path.
+class FakeCgroups : public testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kalv-cgroups-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+  void CpuMax(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(root_ + path);
+    std::ofstream(root_ + path + "/cpu.max") << text;
+  }
+  std::string root_;
+};
+
+TEST_F(FakeCgroups, TheSmallestQuotaOfTheCgroupAndThoseAboveIt) {
+  std::filesystem::create_directories(root_ + "/ci/job/step");
+  EXPECT_EQ(CgroupQuotaCores(root_, "/ci/job/step"), std::nullopt) << "no cpu.max at all";
+  CpuMax("/ci/job/step", "max 100000\n");
+  EXPECT_EQ(CgroupQuotaCores(root_, "/ci/job/step"), std::nullopt) << "no quota";
+  CpuMax("/ci", "350000 100000\n");
+  EXPECT_EQ(CgroupQuotaCores(root_, "/ci/job/step"), 4u) << "a quota above";
+  CpuMax("/ci/job", "150000 100000\n");
+  EXPECT_EQ(CgroupQuotaCores(root_, "/ci/job/step"), 2u) << "the smaller of two";
+  EXPECT_EQ(CgroupQuotaCores(root_, "/ci/job/step/"), 2u) << "a slash at the end";
+  EXPECT_EQ(CgroupQuotaCores(root_, "/ci"), 4u) << "not those below";
+  CpuMax("", "50000 100000\n");
+  EXPECT_EQ(CgroupQuotaCores(root_, "/"), 1u) << "the root's own";
+  EXPECT_EQ(CgroupQuotaCores(root_, "/ci/job/step"), 1u);
+  EXPECT_EQ(CgroupQuotaCores(root_, "relative"), std::nullopt);
 }
 
 TEST(UsableCores, OnOneCpuOfTheAffinityMaskIsOne) {
