@@ -32,7 +32,7 @@ struct TComputationState {
   std::function<void()> WorkerTestStep;
   /// Replacement thread creation, empty for the real one.
   std::function<bool(std::size_t, std::function<void()>)> WorkerStarter;
-  /// Threads for the exact cells, 0 for every core.
+  /// Threads for the exact cells, 0 for every usable core.
   unsigned CellThreads = 0;
 };
 

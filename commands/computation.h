@@ -72,7 +72,7 @@ void SetWorkerTestStep(std::function<void()> step);
 
 /// Test seam: the number of threads that the exact cells of every
 /// computation started from now on are shared out to; 0, the start value,
-/// is every core of the machine.
+/// is every core the process may use (DefaultCellThreads).
 void SetWorkerCellThreads(unsigned threads);
 
 /// Test seam: replaces the thread creation (same contract as

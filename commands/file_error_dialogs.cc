@@ -4,14 +4,15 @@
 #include "formats/atomic_file.h"
 #include "formats/file_errors.h"
 #include "platform/dialogs.h"
+#include "platform/worker_thread.h"
 #include "scene/surface_hold.h"
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <future>
 #include <new>
 #include <optional>
-#include <system_error>
 
 namespace {
 
@@ -60,15 +61,21 @@ std::optional<TFileFailure> WriteAndCommit(const std::string& fileName, TAtomicF
 /// has ended; on the calling thread when no helper can be made.
 std::optional<TFileFailure> RunOnHelper(const std::string& fileName,
                                         const std::function<std::optional<TFileFailure>()>& job) {
-  std::future<std::optional<TFileFailure>> done;
-  try {
-    done = std::async(std::launch::async, job);
-  } catch (const std::system_error&) {
-    return job();
-  }
+  std::promise<std::optional<TFileFailure>> result;
+  std::future<std::optional<TFileFailure>> done = result.get_future();
+  TJoinableThread helper = StartJoinableThread(kDefaultStack, [&] {
+    try {
+      result.set_value(job());
+    } catch (...) {
+      result.set_exception(std::current_exception());
+    }
+  });
+  // No thread: the job runs here, without progress reports in between.
+  if (!helper.Joinable()) return job();
   const std::string text = WritingText(fileName);
   while (done.wait_for(kProgressInterval) != std::future_status::ready)
     Dialogs().ShowProgress(text, -1.0);
+  helper.Join();
   return done.get();
 }
 

@@ -151,11 +151,14 @@ TPNGStripEncoder::TPNGStripEncoder(std::FILE* out, int32_t width, int32_t height
     failed_ = true;
     return;
   }
+  // No thread: the export fails (the helper must run beside the caller,
+  // which renders the strips it waits for).
   try {
-    helper_ = std::thread(&TPNGStripEncoder::Encode, this);
-  } catch (const std::exception&) {  // no thread could be made
-    failed_ = true;
+    helper_ = StartJoinableThread(kDefaultStack, [this] { Encode(); });
+  } catch (const std::bad_alloc&) {
+    failed_ = true;  // no memory to hand the helper its work
   }
+  if (!helper_.Joinable()) failed_ = true;
 }
 
 TPNGStripEncoder::~TPNGStripEncoder() {
@@ -164,7 +167,7 @@ TPNGStripEncoder::~TPNGStripEncoder() {
     stop_ = true;
   }
   changed_.notify_all();
-  if (helper_.joinable()) helper_.join();
+  helper_.Join();
 }
 
 bool TPNGStripEncoder::Ok() const {

@@ -4,6 +4,8 @@
 /// takes the image one row at a time and the encoder that runs it on a
 /// helper thread, so that only two strips of tiles are ever held in memory.
 
+#include "platform/worker_thread.h"
+
 #include <png.h>
 #include <zlib.h>
 
@@ -16,7 +18,6 @@
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 /// The rectangle of one tile on the near plane (z = -1) of the view frustum.
@@ -102,8 +103,8 @@ void CopyStripRow(const uint8_t* rawStrip, int32_t width, int32_t height, int32_
 class TPNGStripEncoder {
 public:
   /// Writes the PNG header for the (Width x Scale) x (Height x Scale)
-  /// picture and starts the helper; Ok() is false when that or the first
-  /// buffer failed.
+  /// picture and starts the helper; Ok() is false when that, the first
+  /// buffer or the helper's start failed.
   TPNGStripEncoder(std::FILE* out, int32_t width, int32_t height, int32_t scale,
                    TPNGCompression compression = kPNGExportCompression);
   /// Stops the helper (after the row it writes) and waits for it.
@@ -138,5 +139,5 @@ private:
   bool finishing_ = false, done_ = false, failed_ = false;
   /// Set by the destructor; the helper also reads it between rows.
   std::atomic<bool> stop_{false};
-  std::thread helper_;
+  TJoinableThread helper_;
 };

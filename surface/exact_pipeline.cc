@@ -8,13 +8,13 @@
 #include "surface/region_faces.h"
 
 #include "exact/gmp_memory.h"
+#include "platform/usable_cores.h"
+#include "platform/worker_thread.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <exception>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -238,7 +238,7 @@ private:
 };
 
 // Runs Term(worker, i) for every term i of Table on Threads threads (0:
-// every core; at most one for every eight terms), the calling one among
+// every usable core; at most one for every eight terms), the calling one among
 // them. Each thread takes the next term, so Term must write only that
 // term's fixed slots: then the result is the same for any number of
 // threads and any timing. A failure on any thread stops the others at
@@ -268,17 +268,24 @@ void ForEachTerm(const TCellRowTable& table, int32_t maxX, int32_t maxY, int32_t
       failed.store(true, std::memory_order_relaxed);
     }
   };
-  std::vector<std::thread> helpers;
+  std::vector<TJoinableThread> helpers;
   helpers.reserve(count - 1);
   for (unsigned t = 1; t < count; ++t) {
+    TJoinableThread helper;
     try {
-      helpers.emplace_back(work, t);
-    } catch (const std::system_error&) {
-      break;  // fewer threads: the same result, later
+      helper = StartJoinableThread(kDefaultStack, [&work, t] { work(t); });
+    } catch (...) {  // no memory: the computation fails as on a thread
+      errors[t] = std::current_exception();
+      failed.store(true, std::memory_order_relaxed);
+      break;
     }
+    // No thread: fewer threads, and the calling one takes their terms; the
+    // same result, later.
+    if (!helper.Joinable()) break;
+    helpers.push_back(std::move(helper));
   }
   work(0);
-  for (std::thread& h : helpers) h.join();
+  for (TJoinableThread& h : helpers) h.Join();
   for (const std::exception_ptr& e : errors) {
     if (e) std::rethrow_exception(e);
   }
@@ -286,10 +293,7 @@ void ForEachTerm(const TCellRowTable& table, int32_t maxX, int32_t maxY, int32_t
 
 }  // namespace
 
-unsigned DefaultCellThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : cores;
-}
+unsigned DefaultCellThreads() { return UsableCores(); }
 
 TBVertexListList ComputeExactCells(const TBVectorList& terms, int32_t maxX, int32_t maxY,
                                    int32_t maxZ, unsigned threads, const TTermHook& onTerm) {

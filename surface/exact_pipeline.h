@@ -58,5 +58,6 @@ TPolygonList ComputeSurfacePolygons(const TBVectorList& terms, int32_t maxX, int
                                     int32_t maxZ, const TColor& color, unsigned threads = 0,
                                     const TTermHook& onTerm = {});
 
-/// Every core of the machine (std::thread::hardware_concurrency, at least 1).
+/// The cores this process may use (platform/usable_cores.h: its affinity
+/// mask, within its cgroup's CPU quota; at least 1).
 unsigned DefaultCellThreads();

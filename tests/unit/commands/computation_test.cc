@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -586,6 +587,41 @@ TEST_F(Computation, StartWhileLiveNumbersKeepTheReserveFailsWithTheDialog) {
   ASSERT_TRUE(WaitForIdle());
   EXPECT_FALSE(Polygons.empty());
   EXPECT_TRUE(GmpMemoryReserveHeld());
+}
+
+// The one rule for a thread that cannot start, both ways: the worker must
+// run beside the main thread, so the computation fails with its dialog;
+// cell threads that cannot start leave their terms to the worker, and the
+// surface is the same.
+TEST_F(Computation, WorkerThatCannotStartFailsTheComputationWithTheDialog) {
+  TScopedFakeDialogs dialogs;
+  TScopedThreadStartFailure failure(EAGAIN);
+  StartComputation("max{0,x,y,z}");
+  EXPECT_TRUE(Idle.load());
+  EXPECT_TRUE(Terms.empty());
+  EXPECT_TRUE(Polygons.empty());
+  RunTickJobs();
+  ASSERT_EQ(dialogs.Fake.Errors.size(), 1u);
+  EXPECT_EQ(dialogs.Fake.Errors[0], "Die Berechnung ist fehlgeschlagen.");
+}
+
+TEST_F(Computation, CellThreadsThatCannotStartLeaveTheSameSurface) {
+  TScopedFakeDialogs dialogs;
+  const std::string text = ManyTermPolynomial(80);
+  SetWorkerCellThreads(1);
+  StartComputation(text);
+  ASSERT_TRUE(WaitForIdle());
+  const std::vector<std::string> whole = PolygonLines();
+  ASSERT_GT(whole.size(), 50u);
+  SetWorkerCellThreads(8);
+  {
+    TScopedThreadStartFailure failure(EAGAIN, 1);  // the worker starts, no helper
+    StartComputation(text);
+    ASSERT_TRUE(WaitForIdle());
+  }
+  EXPECT_EQ(PolygonLines(), whole);
+  RunTickJobs();
+  EXPECT_TRUE(dialogs.Fake.Errors.empty());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "commands/surface_file_commands.h"
 #include "formats/png_export.h"
 #include "formats/svg_export.h"
+#include "platform/worker_thread.h"
 #include "scene/state.h"
 
 #include <atomic>
@@ -318,6 +319,25 @@ TEST_F(WriteFileInBackground, WhileOtherWorkHoldsTheSurfaceItWritesOnTheCallingT
   EXPECT_FALSE(Idle.load()) << "the other work gives Idle back";
   EXPECT_EQ(ReadBytes(name), "neu");
   Idle.store(true);
+}
+
+// Without a helper thread both ways write on the calling thread, and the
+// file is written whole all the same.
+TEST_F(WriteFileInBackground, WithoutAHelperThreadItWritesOnTheCallingThread) {
+  for (const TWriteFunction writeFile :
+       {&WriteFileOrShowError, &WriteFileInBackgroundOrShowError}) {
+    const std::string name = dir_.File("ohne.kvd");
+    TScopedThreadStartFailure failure(EAGAIN);
+    std::thread::id writerThread;
+    EXPECT_TRUE(writeFile(name, [&](std::FILE* out) {
+      writerThread = std::this_thread::get_id();
+      return std::fputs("neu", out) >= 0;
+    }));
+    EXPECT_EQ(writerThread, std::this_thread::get_id());
+    EXPECT_TRUE(fake_.Errors.empty());
+    EXPECT_TRUE(Idle.load());
+    EXPECT_EQ(ReadBytes(name), "neu");
+  }
 }
 
 }  // namespace

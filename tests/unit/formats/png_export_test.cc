@@ -3,9 +3,12 @@
 #include "tests/unit/formats/export_test_streams.h"
 #include "tests/unit/formats/png_test_support.h"
 
+#include "platform/worker_thread.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -141,6 +144,15 @@ TEST(PngStripEncoderTest, AFailingFileStopsTheEncoderAndTheCaller) {
     EXPECT_FALSE(encoder.Ok()) << limit;
     EXPECT_EQ(encoder.FreeStrip(std::chrono::milliseconds(0)), nullptr) << limit;
   }
+}
+
+TEST(PngStripEncoderTest, WithoutAHelperThreadTheEncoderFailsAndTheCallerIsNotHeld) {
+  TMemoryFile out;
+  TScopedThreadStartFailure failure(EAGAIN);
+  TPNGStripEncoder encoder(out.Get(), 5, 3, 2);
+  EXPECT_FALSE(encoder.Ok());
+  EXPECT_EQ(encoder.FreeStrip(std::chrono::milliseconds(0)), nullptr);
+  EXPECT_EQ(encoder.Finish(std::chrono::milliseconds(0)), std::optional<bool>(false));
 }
 
 TEST(PngRowWriterTest, FailingStreamMakesTheWriterFail) {
