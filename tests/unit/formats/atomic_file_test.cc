@@ -1,6 +1,6 @@
 #include "formats/atomic_file.h"
 
-#include "file_test_support.h"
+#include "tests/unit/formats/file_test_support.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

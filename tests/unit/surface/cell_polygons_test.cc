@@ -1,6 +1,6 @@
 #include "surface/cell_polygons.h"
 
-#include "cells_test_util.h"
+#include "tests/unit/surface/cells_test_util.h"
 #include "tests/oracles/insertion_vertex_order.h"
 
 #include <gtest/gtest.h>
