@@ -512,7 +512,8 @@ INSTANTIATE_TEST_SUITE_P(
 /// The child of the test below: with the reserve used up and no room to map
 /// it again, a start must fail with the dialog and start no worker; once
 /// there is room again, the next start computes. Ends with code 0 when so.
-[[noreturn]] void StartWithoutRoomForTheReserve() {
+/// (Unused where the sanitizers skip that test.)
+[[noreturn, maybe_unused]] void StartWithoutRoomForTheReserve() {
   TScopedFakeDialogs dialogs;
   int started = 0;
   SetWorkerStarter([&started](std::size_t, std::function<void()>) { return ++started > 0; });

@@ -111,7 +111,9 @@ TEST_F(TreeNodeReuse, EachPolygonGetsItsOldNodeOnceAndTheRestIsFreed) {
       EXPECT_EQ(node->Index, 0) << c.Index;
       EXPECT_FALSE(node->Front || node->Back) << c.Index;
       // A new node may take the memory of the one freed for polygon 3.
-      if (c.Expected) EXPECT_EQ(node, c.Expected) << c.Index;
+      if (c.Expected) {
+        EXPECT_EQ(node, c.Expected) << c.Index;
+      }
     }
   }
 }
