@@ -59,12 +59,6 @@ void ScaleBVertex(const TBruch& s, TBVertex& p) {
   p.Z.Mul(s);
 }
 
-void ScaleBVertexInt(int32_t n, TBVertex& p) {
-  p.X.MulInt(n);
-  p.Y.MulInt(n);
-  p.Z.MulInt(n);
-}
-
 void AddBVertex(TBVertex& a, const TBVertex& b) {
   a.X.Add(b.X);
   a.Y.Add(b.Y);

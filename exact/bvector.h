@@ -35,7 +35,6 @@ TBVector MakeBVector(double vx, double vy, double vz, double vw);
 bool BVectorToBVertex(TBVector& v, TBVertex& p);
 
 void ScaleBVertex(const TBruch& s, TBVertex& p);
-void ScaleBVertexInt(int32_t n, TBVertex& p);
 void AddBVertex(TBVertex& a, const TBVertex& b);
 
 /// Divides V by the absolute value of its last non-zero component.

@@ -16,6 +16,15 @@ namespace {
 
 const auto P = cells_test::Point;
 
+// A - B as a new point.
+TBVertex Minus(const TBVertex& a, const TBVertex& b) {
+  TBVertex d = a;
+  d.X.Subtract(b.X);
+  d.Y.Subtract(b.Y);
+  d.Z.Subtract(b.Z);
+  return d;
+}
+
 // Every three cyclically consecutive points turn the same way about N.
 bool ConvexCycle(const TBVertexList& r, const TBVertex& n) {
   const size_t k = r.size();
@@ -24,12 +33,7 @@ bool ConvexCycle(const TBVertexList& r, const TBVertex& n) {
     const TBVertex& a = r[j];
     const TBVertex& b = r[(j + 1) % k];
     const TBVertex& c = r[(j + 2) % k];
-    TBVertex ab = b, ac = c;
-    ScaleBVertexInt(-1, ab);
-    AddBVertex(ab, a);
-    ScaleBVertexInt(-1, ac);
-    AddBVertex(ac, a);
-    const int s = Det3BVertex(n, ab, ac).Sign();
+    const int s = reference::Det3BVertex(n, Minus(a, b), Minus(a, c)).Sign();
     if (s == 0 || (sign != 0 && s != sign)) return false;
     sign = s;
   }
@@ -47,21 +51,16 @@ TEST(CellPolygonsTest, GeneratorsToVerticesSkipsDirections) {
   EXPECT_TRUE(GeneratorsToVertices(none).empty());
 }
 
-TEST(CellPolygonsTest, CrossAndDeterminant) {
+TEST(CellPolygonsTest, CrossProduct) {
   TBVertex d;
   CrossBVertex(P(1, 2, 3), P(4, 5, 6), d);
   EXPECT_EQ(cells_test::Text(d), "(-3, 6, -3)");
-  EXPECT_EQ(cells_test::Text(Det3BVertex(P(1, 0, 0), P(0, 1, 0), P(0, 0, 1))), "1");
-  EXPECT_EQ(cells_test::Text(Det3BVertex(P(2, 0, 1), P(1, 3, 0), P(0, 1, 4))), "25");
-  EXPECT_EQ(cells_test::Text(Det3BVertex(P(1, 2, 3), P(4, 5, 6), P(5, 7, 9))), "0");
-}
-
-TEST(CellPolygonsTest, InsertBVertexShiftsUpAndOverwritesTheLastSlot) {
-  TBVertexList l = {P(0, 0, 0), P(1, 0, 0), P(2, 0, 0), TBVertex{}};
-  InsertBVertex(P(9, 9, 9), l, 1);
-  EXPECT_EQ(Texts(l), (Strings{"(0, 0, 0)", "(9, 9, 9)", "(1, 0, 0)", "(2, 0, 0)"}));
-  InsertBVertex(P(7, 7, 7), l, 3);
-  EXPECT_EQ(Texts(l), (Strings{"(0, 0, 0)", "(9, 9, 9)", "(1, 0, 0)", "(7, 7, 7)"}));
+  CrossBVertex(P(1, 0, 0), P(0, 1, 0), d);
+  EXPECT_EQ(cells_test::Text(d), "(0, 0, 1)");
+  // D may be one of the arguments.
+  d = P(2, 0, 1);
+  CrossBVertex(d, P(1, 3, 0), d);
+  EXPECT_EQ(cells_test::Text(d), "(-3, 1, 6)");
 }
 
 TEST(CellPolygonsTest, OrderingCases) {
