@@ -25,6 +25,9 @@ TBVertex Minus(const TBVertex& a, const TBVertex& b) {
   return d;
 }
 
+// A = B.
+bool Same(const TBVertex& a, const TBVertex& b) { return IsZeroBVertex(Minus(a, b)); }
+
 // Every three cyclically consecutive points turn the same way about N.
 bool ConvexCycle(const TBVertexList& r, const TBVertex& n) {
   const size_t k = r.size();
@@ -119,14 +122,14 @@ TEST(CellPolygonsTest, EveryInputOrderOfAHexagonGivesTheSameCycle) {
     TBVertexList out = in;
     OrderPolygonVertices(out);
     ASSERT_EQ(out.size(), 6u);
-    EXPECT_TRUE(EqualBVertex(out[0], in[0]));
+    EXPECT_TRUE(Same(out[0], in[0]));
     ASSERT_TRUE(ConvexCycle(out, n)) << permutations;
     // The same cycle up to start and sense: neighbours in the hexagon stay neighbours.
     for (size_t j = 0; j < 6; ++j) {
       int a = -1, b = -1;
       for (int k = 0; k < 6; ++k) {
-        if (EqualBVertex(out[j], hexagon[k])) a = k;
-        if (EqualBVertex(out[(j + 1) % 6], hexagon[k])) b = k;
+        if (Same(out[j], hexagon[k])) a = k;
+        if (Same(out[(j + 1) % 6], hexagon[k])) b = k;
       }
       EXPECT_TRUE((a - b + 6) % 6 == 1 || (b - a + 6) % 6 == 1);
     }
