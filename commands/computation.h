@@ -4,7 +4,7 @@
 /// the worker hand the surface over only through Idle and NeedsRedraw.
 
 #include "exact/bvector.h"
-#include "scene/types.h"
+#include "geometry/types.h"
 
 #include <cstddef>
 #include <cstdint>

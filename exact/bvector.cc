@@ -59,12 +59,6 @@ void ScaleBVertex(const TBruch& s, TBVertex& p) {
   p.Z.Mul(s);
 }
 
-void ScaleBVertexInt(int32_t n, TBVertex& p) {
-  p.X.MulInt(n);
-  p.Y.MulInt(n);
-  p.Z.MulInt(n);
-}
-
 void AddBVertex(TBVertex& a, const TBVertex& b) {
   a.X.Add(b.X);
   a.Y.Add(b.Y);
@@ -73,15 +67,7 @@ void AddBVertex(TBVertex& a, const TBVertex& b) {
 
 namespace {
 
-// The last non-zero component of a vector, W first; null for the zero vector.
-TBruch* LastNonZero(TBVector& v) {
-  if (!v.W.IsZero()) return &v.W;
-  if (!v.Z.IsZero()) return &v.Z;
-  if (!v.Y.IsZero()) return &v.Y;
-  if (!v.X.IsZero()) return &v.X;
-  return nullptr;
-}
-
+// The last non-zero component of a point, Z first; null for the origin.
 TBruch* LastNonZero(TBVertex& p) {
   if (!p.Z.IsZero()) return &p.Z;
   if (!p.Y.IsZero()) return &p.Y;
@@ -90,16 +76,6 @@ TBruch* LastNonZero(TBVertex& p) {
 }
 
 }  // namespace
-
-void NormalizeBVectorByLastAbs(TBVector& v) {
-  TBruch* pivot = LastNonZero(v);
-  if (!pivot) return;
-  TBruch a = pivot->Abs();
-  v.X.Divide(a);
-  v.Y.Divide(a);
-  v.Z.Divide(a);
-  v.W.Divide(a);
-}
 
 void NormalizeBVertexByLastAbs(TBVertex& p) {
   TBruch* pivot = LastNonZero(p);
@@ -110,18 +86,9 @@ void NormalizeBVertexByLastAbs(TBVertex& p) {
   p.Z.Divide(a);
 }
 
-bool IsZeroBVector(const TBVector& v) {
-  return v.X.IsZero() && v.Y.IsZero() && v.Z.IsZero() && v.W.IsZero();
-}
-
 bool IsZeroBVertex(const TBVertex& p) { return p.X.IsZero() && p.Y.IsZero() && p.Z.IsZero(); }
 
 bool EqualBVector(const TBVector& a, const TBVector& b) {
   return mpq_equal(a.X.Raw(), b.X.Raw()) && mpq_equal(a.Y.Raw(), b.Y.Raw()) &&
          mpq_equal(a.Z.Raw(), b.Z.Raw()) && mpq_equal(a.W.Raw(), b.W.Raw());
-}
-
-bool EqualBVertex(const TBVertex& a, const TBVertex& b) {
-  return mpq_equal(a.X.Raw(), b.X.Raw()) && mpq_equal(a.Y.Raw(), b.Y.Raw()) &&
-         mpq_equal(a.Z.Raw(), b.Z.Raw());
 }

@@ -35,17 +35,12 @@ TBVector MakeBVector(double vx, double vy, double vz, double vw);
 bool BVectorToBVertex(TBVector& v, TBVertex& p);
 
 void ScaleBVertex(const TBruch& s, TBVertex& p);
-void ScaleBVertexInt(int32_t n, TBVertex& p);
 void AddBVertex(TBVertex& a, const TBVertex& b);
 
-/// Divides V by the absolute value of its last non-zero component.
-void NormalizeBVectorByLastAbs(TBVector& v);
 /// Divides P by the absolute value of its last non-zero component.
 void NormalizeBVertexByLastAbs(TBVertex& p);
 
-/// True when every component of V is zero.
-bool IsZeroBVector(const TBVector& v);
+/// True when every component of P is zero.
 bool IsZeroBVertex(const TBVertex& p);
 /// True when A - B is the zero vector.
 bool EqualBVector(const TBVector& a, const TBVector& b);
-bool EqualBVertex(const TBVertex& a, const TBVertex& b);

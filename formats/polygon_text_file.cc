@@ -1,7 +1,7 @@
 #include "formats/polygon_text_file.h"
 
 #include "formats/text_number.h"
-#include "scene/polygon_normal.h"
+#include "geometry/polygon_normal.h"
 
 #include <charconv>
 #include <exception>

@@ -5,7 +5,7 @@
 
 #include "formats/file_failure.h"
 #include "formats/read_file.h"
-#include "scene/types.h"
+#include "geometry/types.h"
 
 #include <cstddef>
 #include <cstdint>

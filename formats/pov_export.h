@@ -3,7 +3,7 @@
 /// window stands, the background colour, and every polygon as one polygon
 /// of a union, in list order.
 
-#include "scene/types.h"
+#include "geometry/types.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 /// as little-endian int32 and IEEE doubles without header or gaps.
 
 #include "formats/read_file.h"
-#include "scene/types.h"
+#include "geometry/types.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 /// elements in the far-to-near order and with the window projection that the
 /// caller hands in (the export command takes both from the live view).
 
-#include "scene/types.h"
+#include "geometry/types.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,7 +2,7 @@
 /// The dialogs the commands need, behind one interface: the GTK program
 /// installs the real ones, tests install a scripted fake.
 
-#include "scene/types.h"
+#include "geometry/types.h"
 
 #include <optional>
 #include <string>

@@ -4,7 +4,7 @@
 /// PolygonTree belong to whoever cleared it.
 
 #include "exact/bvector.h"
-#include "scene/types.h"
+#include "geometry/types.h"
 
 #include <atomic>
 #include <string>

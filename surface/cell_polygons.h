@@ -13,10 +13,3 @@ void OrderPolygonVertices(TBVertexList& points);
 
 /// D := A x B.
 void CrossBVertex(const TBVertex& a, const TBVertex& b, TBVertex& d);
-
-/// The determinant of the rows A, B, D, that is A . (B x D).
-TBruch Det3BVertex(const TBVertex& a, const TBVertex& b, const TBVertex& d);
-
-/// Moves the entries J .. size-2 of L one place up (the last slot is
-/// overwritten) and stores a copy of V at J.
-void InsertBVertex(const TBVertex& v, TBVertexList& l, int j);

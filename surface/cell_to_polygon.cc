@@ -1,6 +1,6 @@
 #include "surface/cell_to_polygon.h"
 
-#include "scene/polygon_normal.h"
+#include "geometry/polygon_normal.h"
 
 TPolygon CellToPolygon(const TBVertexList& cell, const TColor& color) {
   TPolygon p;

@@ -3,7 +3,7 @@
 /// view draws: where the exact computation hands its result to the scene.
 
 #include "exact/bvector.h"
-#include "scene/types.h"
+#include "geometry/types.h"
 
 /// One exact cell (at least three vertices) as a polygon to draw: vertices
 /// through ToDouble, the given colour, alpha 1 and the normal

@@ -22,7 +22,7 @@
 /// the frozen earlier pipelines.
 
 #include "exact/bvector.h"
-#include "scene/types.h"
+#include "geometry/types.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 /// handles. No SDL or OpenGL: the window hands in its events and the turn
 /// matrix, so all of it is testable headless.
 
-#include "scene/types.h"
+#include "geometry/types.h"
 
 #include <cstdint>
 #include <functional>

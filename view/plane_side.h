@@ -5,7 +5,7 @@
 /// these, so that a vertex the side tests take as lying in the plane is
 /// taken so by the cut as well, and by every later side test of its pieces.
 
-#include "scene/types.h"
+#include "geometry/types.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 /// Cutting a convex planar polygon along the plane of another one, used by
 /// the ordering tree for polygons that lie on both sides of a node plane.
 
-#include "scene/types.h"
+#include "geometry/types.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 /// viewer looking from +z toward -z. Building it may cut polygons and append
 /// the pieces to the list for good.
 
-#include "scene/types.h"
+#include "geometry/types.h"
 #include "view/plane_side.h"
 #include "view/polygon_split.h"
 #include "view/tree_node_reuse.h"

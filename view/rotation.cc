@@ -1,6 +1,6 @@
 #include "view/rotation.h"
 
-#include "scene/polygon_normal.h"
+#include "geometry/polygon_normal.h"
 #include "scene/state.h"
 
 TVertex TransformVertex(const TMatrix& m, const TVertex& v) {

@@ -2,7 +2,7 @@
 /// Turning the surface: the polygon data itself is rotated, and ViewRotation
 /// keeps the accumulated rotation for the axes and the surface file.
 
-#include "scene/types.h"
+#include "geometry/types.h"
 
 /// The image of V under the upper-left 3 by 3 block of M (translation and W
 /// ignored): V.X times column 0 plus V.Y times column 1 plus V.Z times

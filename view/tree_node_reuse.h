@@ -9,7 +9,7 @@
 /// new tree's walk (every frame's drawing) reads them nearly one after
 /// another, not scattered over the heap.
 
-#include "scene/types.h"
+#include "geometry/types.h"
 
 #include <cstddef>
 #include <cstdint>

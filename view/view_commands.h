@@ -5,7 +5,7 @@
 /// colour dialogs through platform/dialogs.h); view/gl/view_commands_gl.h adds
 /// the OpenGL calls. Main thread only.
 
-#include "scene/types.h"
+#include "geometry/types.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,7 +3,7 @@
 /// matrices and viewport that OpenGL holds, exactly as gluProject computes it
 /// (GLU's arithmetic needs no window).
 
-#include "scene/types.h"
+#include "geometry/types.h"
 
 /// The modelview and projection matrices (column-major) and the viewport of
 /// one view; called as a function it projects a point.

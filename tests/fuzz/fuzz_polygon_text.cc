@@ -3,7 +3,7 @@
 // error leaves no polygons, and what it read must survive the writer and a
 // second read unchanged in count and shape, without a single problem.
 #include "formats/polygon_text_file.h"
-#include "fuzz_support.h"
+#include "tests/fuzz/fuzz_support.h"
 
 #include <cstdlib>
 

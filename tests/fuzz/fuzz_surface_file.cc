@@ -4,7 +4,7 @@
 // streamed file reader gets as far as the reader of the bytes.
 #include "formats/read_file.h"
 #include "formats/surface_file.h"
-#include "fuzz_support.h"
+#include "tests/fuzz/fuzz_support.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -3,7 +3,7 @@
 /// OpenGL: one pixel of horizontal drag as the drag step makes it, and a
 /// drag of uneven turns that the tree's equality tests and benches share.
 
-#include "scene/types.h"
+#include "geometry/types.h"
 
 #include <cmath>
 #include <vector>

@@ -3,7 +3,7 @@
 /// vertices with the normal that the loader and the computation store, in
 /// the start drawing colour unless a colour is given.
 
-#include "scene/types.h"
+#include "geometry/types.h"
 
 #include <utility>
 

@@ -4,7 +4,7 @@
 /// triangles) and large ones whose tree fits its budget: shared by the tree
 /// bench and the file-loading bench, which writes them as polygon text files.
 
-#include "scene/types.h"
+#include "geometry/types.h"
 #include "tests/inputs/polygons.h"
 
 #include <cmath>

@@ -47,3 +47,21 @@ void NormalizeBVectorByLast(TBVector& v) {
   }
   pivot->SetRatio(1, 1);
 }
+
+void NormalizeBVectorByLastAbs(TBVector& v) {
+  TBruch* pivot = !v.W.IsZero()   ? &v.W
+                  : !v.Z.IsZero() ? &v.Z
+                  : !v.Y.IsZero() ? &v.Y
+                  : !v.X.IsZero() ? &v.X
+                                  : nullptr;
+  if (!pivot) return;
+  TBruch a = pivot->Abs();
+  v.X.Divide(a);
+  v.Y.Divide(a);
+  v.Z.Divide(a);
+  v.W.Divide(a);
+}
+
+bool IsZeroBVector(const TBVector& v) {
+  return v.X.IsZero() && v.Y.IsZero() && v.Z.IsZero() && v.W.IsZero();
+}

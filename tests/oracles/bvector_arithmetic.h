@@ -1,8 +1,8 @@
 #pragma once
 /// The exact vector arithmetic of the rational double description: dot
-/// product, scaling, sum and the normal form by the last component. The
-/// program's integer engine needs none of it; the oracles compute with it
-/// exactly as the program once did.
+/// product, scaling, sum, the zero test and the normal forms by the last
+/// component. The program's integer engine needs none of it; the oracles
+/// compute with it exactly as the program once did.
 
 #include "exact/bvector.h"
 
@@ -20,3 +20,8 @@ void AddBVector(TBVector& a, const TBVector& b);
 
 /// Divides V by its last non-zero component (which becomes 1).
 void NormalizeBVectorByLast(TBVector& v);
+/// Divides V by the absolute value of its last non-zero component.
+void NormalizeBVectorByLastAbs(TBVector& v);
+
+/// True when every component of V is zero.
+bool IsZeroBVector(const TBVector& v);

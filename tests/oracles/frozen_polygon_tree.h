@@ -4,7 +4,7 @@
 /// piece budget. The equality tests compare the real build against it on
 /// computed surfaces, where the two must agree bit for bit. Never change it.
 
-#include "scene/types.h"
+#include "geometry/types.h"
 
 #include <cstdint>
 #include <vector>

@@ -25,7 +25,37 @@ TBVertex Plus(const TBVertex& a, const TBVertex& b) {
   return d;
 }
 
+// Product of three numbers, added to (sign > 0) or subtracted from Sum.
+void AccumulateProduct(TBruch& sum, const TBruch& a, const TBruch& b, const TBruch& c, int sign,
+                       TBruch& scratch) {
+  mpq_mul(scratch.Raw(), a.Raw(), b.Raw());
+  mpq_mul(scratch.Raw(), scratch.Raw(), c.Raw());
+  if (sign > 0) {
+    sum.Add(scratch);
+  } else {
+    sum.Subtract(scratch);
+  }
+}
+
 }  // namespace
+
+TBruch Det3BVertex(const TBVertex& a, const TBVertex& b, const TBVertex& d) {
+  TBruch sum;
+  TBruch t;
+  AccumulateProduct(sum, a.X, b.Y, d.Z, 1, t);
+  AccumulateProduct(sum, b.X, d.Y, a.Z, 1, t);
+  AccumulateProduct(sum, d.X, a.Y, b.Z, 1, t);
+  AccumulateProduct(sum, a.Z, b.Y, d.X, -1, t);
+  AccumulateProduct(sum, b.Z, d.Y, a.X, -1, t);
+  AccumulateProduct(sum, d.Z, a.Y, b.X, -1, t);
+  return sum;
+}
+
+void InsertBVertex(const TBVertex& v, TBVertexList& l, int j) {
+  const int last = static_cast<int>(l.size()) - 1;
+  for (int k = last - 1; k >= j; --k) l[k + 1] = std::move(l[k]);
+  l[j] = v;
+}
 
 void OrderPolygonVerticesByInsertion(TBVertexList& points) {
   const size_t n = points.size();

@@ -15,4 +15,12 @@ namespace reference {
 /// stay as they are.
 void OrderPolygonVerticesByInsertion(TBVertexList& points);
 
+/// The determinant of the rows A, B, D, that is A . (B x D), as the sum of
+/// its six products.
+TBruch Det3BVertex(const TBVertex& a, const TBVertex& b, const TBVertex& d);
+
+/// Moves the entries J .. size-2 of L one place up (the last slot is
+/// overwritten) and stores a copy of V at J.
+void InsertBVertex(const TBVertex& v, TBVertexList& l, int j);
+
 }  // namespace reference

@@ -1,6 +1,7 @@
 #include "tests/oracles/straightforward_cell_systems.h"
 
 #include "surface/cell_systems.h"
+#include "tests/oracles/bvector_arithmetic.h"
 
 #include <cstddef>
 

@@ -2,7 +2,7 @@
 /// The fixed OpenGL state of the drawing window and the drawing of the
 /// surface (far to near through the ordering tree) and of the axes.
 
-#include "scene/types.h"
+#include "geometry/types.h"
 #include "view/gl_version.h"
 #include "view/polygon_tree.h"
 

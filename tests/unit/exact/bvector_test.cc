@@ -76,21 +76,17 @@ TEST(BVector, EqualityAndZero) {
   TBVector a{TBruch(50000, 100000), TBruch(1, 1), TBruch(0, 1), TBruch(0, 1)};
   TBVector b{TBruch(1, 2), TBruch(1, 1), TBruch(0, 1), TBruch(0, 1)};
   EXPECT_TRUE(EqualBVector(a, b));
-  TBVector c{TBruch(-1, 1), TBruch(2, 1), TBruch(-3, 1), TBruch(0, 1)};
-  EXPECT_FALSE(IsZeroBVector(c));
-  EXPECT_TRUE(IsZeroBVector(TBVector{}));
+  EXPECT_FALSE(IsZeroBVertex(TBVertex{TBruch(0, 1), TBruch(0, 1), TBruch(-3, 1)}));
+  EXPECT_TRUE(IsZeroBVertex(TBVertex{}));
 }
 
-TEST(BVector, NormalForms) {
-  TBVector w{TBruch(2, 1), TBruch(0, 1), TBruch(-4, 1), TBruch(0, 1)};
-  NormalizeBVectorByLastAbs(w);
-  EXPECT_EQ(w.X.ToString() + w.Y.ToString() + w.Z.ToString() + w.W.ToString(), "1/20/1-1/10/1");
+TEST(BVector, NormalForm) {
   TBVertex p{TBruch(3, 1), TBruch(-6, 1), TBruch(0, 1)};
   NormalizeBVertexByLastAbs(p);
   EXPECT_EQ(p.X.ToString() + p.Y.ToString() + p.Z.ToString(), "1/2-1/10/1");
-  TBVector zero;
-  NormalizeBVectorByLastAbs(zero);
-  EXPECT_TRUE(IsZeroBVector(zero));
+  TBVertex zero;
+  NormalizeBVertexByLastAbs(zero);
+  EXPECT_TRUE(IsZeroBVertex(zero));
 }
 
 }  // namespace

@@ -241,8 +241,9 @@ TEST_F(GmpMemory, ArmingFailsWhileLiveBlocksKeepMostOfTheReserve) {
 /// The child of the exhaustion test: limits its address space to what it
 /// uses plus 48 MiB, grows numbers by a megabyte each until a request inside
 /// GMP fails, lets go of them as a computation would and ends with code 0
-/// when the failure was met from the reserve.
-[[noreturn]] void GrowUntilExhausted() {
+/// when the failure was met from the reserve. (Unused where the sanitizers
+/// skip that test.)
+[[noreturn, maybe_unused]] void GrowUntilExhausted() {
   std::vector<TBigInt> numbers(4096);
   const std::size_t used = AddressSpaceBytes();
   if (used == 0) std::_Exit(3);

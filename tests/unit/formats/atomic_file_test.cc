@@ -1,7 +1,7 @@
 #include "formats/atomic_file.h"
 
-#include "file_test_support.h"
-#include "full_disk.h"
+#include "tests/unit/formats/file_test_support.h"
+#include "tests/unit/formats/full_disk.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 #include "formats/polygon_text_file.h"
 
-#include "export_test_streams.h"
-#include "file_test_support.h"
+#include "tests/unit/formats/export_test_streams.h"
+#include "tests/unit/formats/file_test_support.h"
 #include "tests/inputs/polygons.h"
 
 #include <cmath>

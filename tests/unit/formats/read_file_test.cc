@@ -1,6 +1,6 @@
 #include "formats/read_file.h"
 
-#include "file_test_support.h"
+#include "tests/unit/formats/file_test_support.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>

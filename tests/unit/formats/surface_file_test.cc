@@ -1,6 +1,6 @@
 #include "formats/surface_file.h"
 
-#include "file_test_support.h"
+#include "tests/unit/formats/file_test_support.h"
 #include "tests/inputs/polygons.h"
 
 namespace {

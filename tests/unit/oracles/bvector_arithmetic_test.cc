@@ -34,6 +34,12 @@ TEST(BVectorArithmetic, NormalFormByTheLastComponent) {
   TBVector zero;
   NormalizeBVectorByLast(zero);
   EXPECT_TRUE(IsZeroBVector(zero));
+
+  TBVector w{TBruch(2, 1), TBruch(0, 1), TBruch(-4, 1), TBruch(0, 1)};
+  NormalizeBVectorByLastAbs(w);
+  EXPECT_EQ(w.X.ToString() + w.Y.ToString() + w.Z.ToString() + w.W.ToString(), "1/20/1-1/10/1");
+  NormalizeBVectorByLastAbs(zero);
+  EXPECT_TRUE(IsZeroBVector(zero));
 }
 
 }  // namespace

@@ -40,3 +40,19 @@ TEST(InsertionVertexOrderTest, OrdersTheCasesOfItsTable) {
     EXPECT_EQ(Texts(points), c.expected) << c.name;
   }
 }
+
+TEST(InsertionVertexOrderTest, Determinant) {
+  using reference::Det3BVertex;
+  EXPECT_EQ(cells_test::Text(Det3BVertex(P(1, 0, 0), P(0, 1, 0), P(0, 0, 1))), "1");
+  EXPECT_EQ(cells_test::Text(Det3BVertex(P(2, 0, 1), P(1, 3, 0), P(0, 1, 4))), "25");
+  EXPECT_EQ(cells_test::Text(Det3BVertex(P(0, 1, 0), P(1, 0, 0), P(0, 0, 1))), "-1");
+  EXPECT_EQ(cells_test::Text(Det3BVertex(P(1, 2, 3), P(4, 5, 6), P(5, 7, 9))), "0");
+}
+
+TEST(InsertionVertexOrderTest, InsertBVertexShiftsUpAndOverwritesTheLastSlot) {
+  TBVertexList l = {P(0, 0, 0), P(1, 0, 0), P(2, 0, 0), TBVertex{}};
+  reference::InsertBVertex(P(9, 9, 9), l, 1);
+  EXPECT_EQ(Texts(l), (Strings{"(0, 0, 0)", "(9, 9, 9)", "(1, 0, 0)", "(2, 0, 0)"}));
+  reference::InsertBVertex(P(7, 7, 7), l, 3);
+  EXPECT_EQ(Texts(l), (Strings{"(0, 0, 0)", "(9, 9, 9)", "(1, 0, 0)", "(7, 7, 7)"}));
+}

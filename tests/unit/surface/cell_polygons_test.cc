@@ -1,6 +1,6 @@
 #include "surface/cell_polygons.h"
 
-#include "cells_test_util.h"
+#include "tests/unit/surface/cells_test_util.h"
 #include "tests/oracles/insertion_vertex_order.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,18 @@ namespace {
 
 const auto P = cells_test::Point;
 
+// A - B as a new point.
+TBVertex Minus(const TBVertex& a, const TBVertex& b) {
+  TBVertex d = a;
+  d.X.Subtract(b.X);
+  d.Y.Subtract(b.Y);
+  d.Z.Subtract(b.Z);
+  return d;
+}
+
+// A = B.
+bool Same(const TBVertex& a, const TBVertex& b) { return IsZeroBVertex(Minus(a, b)); }
+
 // Every three cyclically consecutive points turn the same way about N.
 bool ConvexCycle(const TBVertexList& r, const TBVertex& n) {
   const size_t k = r.size();
@@ -24,12 +36,7 @@ bool ConvexCycle(const TBVertexList& r, const TBVertex& n) {
     const TBVertex& a = r[j];
     const TBVertex& b = r[(j + 1) % k];
     const TBVertex& c = r[(j + 2) % k];
-    TBVertex ab = b, ac = c;
-    ScaleBVertexInt(-1, ab);
-    AddBVertex(ab, a);
-    ScaleBVertexInt(-1, ac);
-    AddBVertex(ac, a);
-    const int s = Det3BVertex(n, ab, ac).Sign();
+    const int s = reference::Det3BVertex(n, Minus(a, b), Minus(a, c)).Sign();
     if (s == 0 || (sign != 0 && s != sign)) return false;
     sign = s;
   }
@@ -47,21 +54,16 @@ TEST(CellPolygonsTest, GeneratorsToVerticesSkipsDirections) {
   EXPECT_TRUE(GeneratorsToVertices(none).empty());
 }
 
-TEST(CellPolygonsTest, CrossAndDeterminant) {
+TEST(CellPolygonsTest, CrossProduct) {
   TBVertex d;
   CrossBVertex(P(1, 2, 3), P(4, 5, 6), d);
   EXPECT_EQ(cells_test::Text(d), "(-3, 6, -3)");
-  EXPECT_EQ(cells_test::Text(Det3BVertex(P(1, 0, 0), P(0, 1, 0), P(0, 0, 1))), "1");
-  EXPECT_EQ(cells_test::Text(Det3BVertex(P(2, 0, 1), P(1, 3, 0), P(0, 1, 4))), "25");
-  EXPECT_EQ(cells_test::Text(Det3BVertex(P(1, 2, 3), P(4, 5, 6), P(5, 7, 9))), "0");
-}
-
-TEST(CellPolygonsTest, InsertBVertexShiftsUpAndOverwritesTheLastSlot) {
-  TBVertexList l = {P(0, 0, 0), P(1, 0, 0), P(2, 0, 0), TBVertex{}};
-  InsertBVertex(P(9, 9, 9), l, 1);
-  EXPECT_EQ(Texts(l), (Strings{"(0, 0, 0)", "(9, 9, 9)", "(1, 0, 0)", "(2, 0, 0)"}));
-  InsertBVertex(P(7, 7, 7), l, 3);
-  EXPECT_EQ(Texts(l), (Strings{"(0, 0, 0)", "(9, 9, 9)", "(1, 0, 0)", "(7, 7, 7)"}));
+  CrossBVertex(P(1, 0, 0), P(0, 1, 0), d);
+  EXPECT_EQ(cells_test::Text(d), "(0, 0, 1)");
+  // D may be one of the arguments.
+  d = P(2, 0, 1);
+  CrossBVertex(d, P(1, 3, 0), d);
+  EXPECT_EQ(cells_test::Text(d), "(-3, 1, 6)");
 }
 
 TEST(CellPolygonsTest, OrderingCases) {
@@ -120,14 +122,14 @@ TEST(CellPolygonsTest, EveryInputOrderOfAHexagonGivesTheSameCycle) {
     TBVertexList out = in;
     OrderPolygonVertices(out);
     ASSERT_EQ(out.size(), 6u);
-    EXPECT_TRUE(EqualBVertex(out[0], in[0]));
+    EXPECT_TRUE(Same(out[0], in[0]));
     ASSERT_TRUE(ConvexCycle(out, n)) << permutations;
     // The same cycle up to start and sense: neighbours in the hexagon stay neighbours.
     for (size_t j = 0; j < 6; ++j) {
       int a = -1, b = -1;
       for (int k = 0; k < 6; ++k) {
-        if (EqualBVertex(out[j], hexagon[k])) a = k;
-        if (EqualBVertex(out[(j + 1) % 6], hexagon[k])) b = k;
+        if (Same(out[j], hexagon[k])) a = k;
+        if (Same(out[(j + 1) % 6], hexagon[k])) b = k;
       }
       EXPECT_TRUE((a - b + 6) % 6 == 1 || (b - a + 6) % 6 == 1);
     }

@@ -1,7 +1,7 @@
 #include "surface/cell_systems.h"
 
-#include "cells_test_util.h"
-#include "engine_test_util.h"
+#include "tests/unit/surface/cells_test_util.h"
+#include "tests/unit/surface/engine_test_util.h"
 #include "surface/cell_systems_table.h"
 #include "tests/oracles/straightforward_cell_systems.h"
 

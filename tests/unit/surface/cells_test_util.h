@@ -6,6 +6,7 @@
 #include "tests/inputs/polynomial_terms.h"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -28,15 +29,26 @@ inline TBVertex Point(double x, double y, double z) {
   return TBVertex{std::move(v.X), std::move(v.Y), std::move(v.Z)};
 }
 
+/// "(a, b, ...)" of the given texts, appended piece by piece (GCC 12 warns
+/// falsely, -Wrestrict, on "(" + text).
+inline std::string Tuple(std::initializer_list<std::string> parts) {
+  std::string out = "(";
+  bool first = true;
+  for (const std::string& part : parts) {
+    if (!first) out += ", ";
+    out += part;
+    first = false;
+  }
+  return out += ")";
+}
+
 /// "(x, y, z, w)" with every component as "num/den" or "num".
 inline std::string Text(const TBVector& v) {
-  return "(" + Text(v.X) + ", " + Text(v.Y) + ", " + Text(v.Z) + ", " + Text(v.W) + ")";
+  return Tuple({Text(v.X), Text(v.Y), Text(v.Z), Text(v.W)});
 }
 
 /// "(x, y, z)".
-inline std::string Text(const TBVertex& p) {
-  return "(" + Text(p.X) + ", " + Text(p.Y) + ", " + Text(p.Z) + ")";
-}
+inline std::string Text(const TBVertex& p) { return Tuple({Text(p.X), Text(p.Y), Text(p.Z)}); }
 
 /// The texts of a list, one entry per element.
 template <class List>

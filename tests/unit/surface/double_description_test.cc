@@ -1,5 +1,5 @@
-#include "cells_test_util.h"
-#include "engine_test_util.h"
+#include "tests/unit/surface/cells_test_util.h"
+#include "tests/unit/surface/engine_test_util.h"
 #include "tests/oracles/bvector_arithmetic.h"
 #include "tests/oracles/rational_double_description.h"
 #include "tests/oracles/straightforward_cell_systems.h"

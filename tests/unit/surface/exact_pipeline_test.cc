@@ -1,6 +1,6 @@
 #include "surface/exact_pipeline.h"
 
-#include "cells_test_util.h"
+#include "tests/unit/surface/cells_test_util.h"
 #include "tests/oracles/rational_double_description.h"
 #include "surface/cell_polygons.h"
 #include "surface/cell_systems.h"

@@ -30,9 +30,11 @@ std::string Numerator(const TBruch& b) {
 /// Parsed terms as numerators over 100000, for failure messages.
 std::string Describe(const TBVectorList& terms) {
   std::string s;
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "(" + text.
   for (const TBVector& t : terms) {
-    s += "(" + Numerator(t.X) + ", " + Numerator(t.Y) + ", " + Numerator(t.Z) + ", " +
-         Numerator(t.W) + ") ";
+    s += "(";
+    s += Numerator(t.X) + ", " + Numerator(t.Y) + ", " + Numerator(t.Z) + ", " + Numerator(t.W);
+    s += ") ";
   }
   return s;
 }
@@ -41,7 +43,8 @@ std::string Describe(const TBVectorList& terms) {
 std::string Describe(const std::vector<TTermNums>& terms) {
   std::string s;
   for (const TTermNums& t : terms) {
-    s += "(" + std::to_string(t.X) + "/1, " + std::to_string(t.Y) + "/1, " + std::to_string(t.Z) +
+    s += "(";
+    s += std::to_string(t.X) + "/1, " + std::to_string(t.Y) + "/1, " + std::to_string(t.Z) +
          "/1, " + std::to_string(t.W) + "/1) ";
   }
   return s;
@@ -145,7 +148,7 @@ TEST(PolynomialParser, StartIndexAndSizing) {
   std::string s = "x;y;";
   ParsePolynomialTerms(s, terms, 2);
   ASSERT_EQ(terms.size(), 4u);
-  EXPECT_TRUE(IsZeroBVector(terms[0]));
+  EXPECT_TRUE(EqualBVector(terms[0], TBVector{}));
   EXPECT_TRUE(EqualBVector(terms[2], MakeBVector(1, 0, 0, 0)));
   EXPECT_TRUE(EqualBVector(terms[3], MakeBVector(0, 1, 0, 0)));
 }

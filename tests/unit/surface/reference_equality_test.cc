@@ -6,7 +6,7 @@
 #include "tests/oracles/frozen_region_cells.h"
 #include "tests/inputs/exact_inputs.h"
 #include "surface/polynomial_parser.h"
-#include "cells_test_util.h"
+#include "tests/unit/surface/cells_test_util.h"
 #include "tests/oracles/rational_double_description.h"
 #include "surface/cell_polygons.h"
 #include "surface/cell_systems.h"

@@ -1,7 +1,7 @@
 #pragma once
 /// Small builders shared by the rotation, splitting and ordering-tree tests.
 
-#include "scene/types.h"
+#include "geometry/types.h"
 #include "tests/inputs/drag_matrix.h"
 #include "tests/inputs/polygons.h"
 

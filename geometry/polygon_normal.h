@@ -2,7 +2,7 @@
 /// The normal of a polygon as the program stores it: the unnormalised cross
 /// product (V2 - V1) x (V0 - V1) of its first three vertices.
 
-#include "scene/types.h"
+#include "geometry/types.h"
 
 /// (V2 - V1) x (V0 - V1) of the first three vertices (at least three are
 /// needed). Differences and products are formed in Real (double, or long

@@ -1,4 +1,4 @@
-#include "scene/types.h"
+#include "geometry/types.h"
 
 #include <utility>
 

@@ -1,0 +1,225 @@
+// The cells read off a region's double description: whatever order the
+// region gives for a cell must be the order of the cell's own solve, and on
+// ordinary polynomials it must give one (a region reader that always
+// answered "unknown" would be correct but slow, and fails here).
+#include "surface/region_faces.h"
+
+#include "surface/cell_polygons.h"
+#include "surface/cell_systems.h"
+#include "surface/cell_systems_table.h"
+#include "surface/double_description_engine.h"
+#include "tests/unit/surface/cells_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using cells_test::Texts;
+using Strings = std::vector<std::string>;
+using TOrder = TRegionFaces::TOrder;
+
+namespace {
+
+/// One system of the table solved as the computation solves it: the engine
+/// that makes generators from rows, the 64-bit one where that overflows, the
+/// GMP one where both do; the results are read from whichever solved it.
+class TTableSolver {
+public:
+  TTableSolver(const TCellRowTable& table, int32_t maxX, int32_t maxY, int32_t maxZ)
+      : table_(table) {
+    const int64_t corner[4] = {maxX, maxY, maxZ, 1};
+    for (int k = 0; k < 4; ++k) small_.corner[k] = big_.corner[k] = corner[k];
+  }
+
+  void Solve(const std::vector<int32_t>& rows) {
+    const size_t m = rows.size();
+    std::vector<int32_t> local(static_cast<size_t>(table_.ProportionalClassCount()), -1);
+    int32_t lines = 0;
+    small_.lineIds.assign(m, -1);
+    for (size_t r = 0; r < m; ++r) {
+      const int32_t line = table_.ProportionalClassOf(rows[r]);
+      if (line < 0) continue;
+      int32_t& id = local[static_cast<size_t>(line)];
+      if (id < 0) id = lines++;
+      small_.lineIds[r] = id;
+    }
+    small_.lineCount = big_.lineCount = lines;
+    big_.lineIds = small_.lineIds;
+    small_.rows.clear();
+    big_.rows.clear();
+    converted_.assign(4 * m, TBigInt());
+    for (size_t r = 0; r < m; ++r) {
+      if (table_.IsSmall()) {
+        const int64_t* row = table_.SmallRow(rows[r]);
+        small_.rows.push_back(row);
+        for (int k = 0; k < 4; ++k) mpz_set_si(converted_[4 * r + k].Raw(), row[k]);
+        big_.rows.push_back(&converted_[4 * r]);
+      } else {
+        big_.rows.push_back(table_.BigRow(rows[r]));
+      }
+    }
+    holder_ = 2;
+    if (table_.IsSmall()) {
+      if (minor_.Solve(small_) == TEngineResult::kSolved) {
+        holder_ = 0;
+      } else if (small64_.Solve(small_) == TEngineResult::kSolved) {
+        holder_ = 1;
+      }
+    }
+    if (holder_ == 2) {
+      ASSERT_EQ(big64_.Solve(big_), TEngineResult::kSolved);
+    }
+  }
+
+  template <class F>
+  auto Pick(F f) const {
+    if (holder_ == 0) return f(minor_);
+    if (holder_ == 1) return f(small64_);
+    return f(big64_);
+  }
+  size_t Count() const {
+    return Pick([](const auto& e) { return e.Count(); });
+  }
+  const uint64_t* TightRows(size_t g) const {
+    return Pick([g](const auto& e) { return e.TightRows(g); });
+  }
+  size_t TightRowWords() const {
+    return Pick([](const auto& e) { return e.TightRowWords(); });
+  }
+  TBVectorList Generators() const {
+    TBVectorList out;
+    Pick([&out](const auto& e) { e.AppendTo(out); });
+    return out;
+  }
+
+private:
+  const TCellRowTable& table_;
+  TEngineRows<int64_t> small_;
+  TEngineRows<TBigInt> big_;
+  std::vector<TBigInt> converted_;
+  TCutEngine<TMinorArith> minor_;
+  TCutEngine<TSmallArith> small64_;
+  TCutEngine<TBigArith> big64_;
+  int holder_ = 0;
+};
+
+/// How often the region gave each answer.
+struct TAnswers {
+  int polygon = 0, firstThree = 0, unknown = 0;
+};
+
+/// Reads every cell of every region of Terms off the region and checks each
+/// answer against the cell's own solve; counts the answers.
+void CheckEveryCell(TBVectorList terms, int32_t maxX, int32_t maxY, int32_t maxZ, TAnswers& answers,
+                    const std::string& name) {
+  RemoveDuplicateTerms(terms);
+  const size_t n = terms.size();
+  if (n < 2) return;
+  const TCellRowTable table(terms, maxX, maxY, maxZ);
+  TSystemRowPicker picker(table);
+  TTableSolver region(table, maxX, maxY, maxZ), own(table, maxX, maxY, maxZ);
+  TRegionFaces faces;
+  std::vector<int32_t> regionRows, placeOfTerm, cellRows;
+  std::vector<uint32_t> order;
+  for (size_t i = 0; i + 1 < n; ++i) {
+    picker.RegionRows(i, regionRows, placeOfTerm);
+    region.Solve(regionRows);
+    const size_t count = region.Count();
+    if (count == 0) continue;
+    const size_t words = region.TightRowWords();
+    const TBVectorList regionGenerators = region.Generators();
+    // The region test: a cell has three or more vertices exactly when as
+    // many region vertices are tight on its plane's row.
+    std::vector<int> tight(regionRows.size(), 0);
+    for (size_t g = 0; g < count; ++g) {
+      for (size_t r = 0; r < regionRows.size(); ++r) {
+        tight[r] += static_cast<int>((region.TightRows(g)[r / 64] >> (r % 64)) & 1);
+      }
+    }
+    faces.StartRegion(table, i, regionRows, placeOfTerm, region.TightRows(0), words, count);
+    for (size_t j = i + 1; j < n; ++j) {
+      const int32_t place = placeOfTerm[j];
+      ASSERT_GE(place, 0);
+      if (tight[static_cast<size_t>(place)] < 3) continue;
+      const std::string where =
+          name + " cell (" + std::to_string(i) + ", " + std::to_string(j) + ")";
+
+      picker.SystemRows(i, j, cellRows);
+      own.Solve(cellRows);
+      TBVectorList ownGenerators = own.Generators();
+      const TBVertexList solved = GeneratorsToVertices(ownGenerators);
+      ASSERT_GE(solved.size(), 3u) << where;
+      TBVertexList expected = solved;
+      OrderPolygonVertices(expected);
+
+      order.clear();
+      const TOrder how = faces.CellOrder(j, order);
+      if (how == TOrder::kUnknown) {
+        ++answers.unknown;
+        continue;
+      }
+      TBVertexList cell;
+      for (uint32_t g : order) {
+        ASSERT_LT(g, count) << where;
+        TBVector v = regionGenerators[g];
+        TBVertex p;
+        ASSERT_TRUE(BVectorToBVertex(v, p)) << where;
+        cell.push_back(p);
+      }
+      if (how == TOrder::kPolygon) {
+        ++answers.polygon;
+        EXPECT_EQ(Texts(cell), Texts(expected)) << where << ": the polygon order";
+      } else {
+        ++answers.firstThree;
+        ASSERT_GE(cell.size(), 3u) << where;
+        const Strings got = Texts(cell), first = Texts(solved);
+        EXPECT_EQ(Strings(got.begin(), got.begin() + 3), Strings(first.begin(), first.begin() + 3))
+            << where << ": the first three generators";
+        OrderPolygonVertices(cell);
+        EXPECT_EQ(Texts(cell), Texts(expected)) << where << ": the polygon order from them";
+      }
+    }
+  }
+}
+
+}  // namespace
+
+TEST(RegionFacesTest, EveryCellOfMaxZeroXYZIsReadOffItsRegion) {
+  TAnswers answers;
+  CheckEveryCell(cells_test::MaxZeroXYZ(), 40, 40, 40, answers, "max{0,x,y,z}");
+  EXPECT_EQ(answers.polygon + answers.firstThree, 6);
+  EXPECT_EQ(answers.unknown, 0);
+}
+
+TEST(RegionFacesTest, AnswersEqualTheCellsOwnSolveOnRandomPolynomials) {
+  // Small integer terms (many ties, parallel planes, cells through box
+  // corners), five-decimal terms, and terms large enough for the GMP rows,
+  // in boxes of several shapes. Each answer must occur, and the region must
+  // order most cells itself (about seven in ten here).
+  std::mt19937 rng(11u);
+  TAnswers answers;
+  for (int round = 0; round < 120; ++round) {
+    const int kind = round % 4;
+    const int n = 3 + static_cast<int>(rng() % 8);
+    std::uniform_int_distribution<int> exponent(0, kind == 0 ? 1 : 3), constant(-9, 9);
+    TBVectorList terms;
+    for (int t = 0; t < n; ++t) {
+      double c = constant(rng);
+      if (kind == 2) c += static_cast<double>(rng() % 100000) / 100000.0;
+      if (kind == 3) c *= 1e7;
+      terms.push_back(cells_test::Term(exponent(rng), exponent(rng), exponent(rng), c));
+    }
+    const int32_t boxes[3][3] = {{40, 40, 40}, {5, 17, 3}, {1, 1, 1}};
+    const int32_t* box = boxes[round % 3];
+    CheckEveryCell(terms, box[0], box[1], box[2], answers, "round " + std::to_string(round));
+    if (HasFatalFailure() || HasFailure()) return;
+  }
+  EXPECT_GT(answers.polygon, 0);
+  EXPECT_GT(answers.firstThree, 0);
+  EXPECT_GT(answers.unknown, 0);
+  EXPECT_GT(answers.polygon + answers.firstThree, answers.unknown)
+      << answers.polygon << " polygon, " << answers.firstThree << " first three, "
+      << answers.unknown << " unknown";
+}
