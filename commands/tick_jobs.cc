@@ -2,6 +2,7 @@
 
 #include "commands/computation.h"
 #include "commands/load_save_commands.h"
+#include "view/drag_step.h"
 #include "view/view_commands.h"
 
 void RunTickJobs() {
@@ -9,4 +10,6 @@ void RunTickJobs() {
   RunPendingSaves();
   ApplyPendingRecolour();
   ReportComputationFailure();
+  // A drag step that found no memory for any order: once there is room.
+  OrderOwedSurface();
 }

@@ -4,6 +4,8 @@
 
 /// Runs, in this order: the saves that waited for Idle (RunPendingSaves),
 /// the drawing colour that waited for Idle (ApplyPendingRecolour), and the
-/// error dialog of a computation that failed (ReportComputationFailure).
+/// error dialog of a computation that failed (ReportComputationFailure) and
+/// the order of a turned surface that a drag step short of memory
+/// left without one (OrderOwedSurface).
 /// Each does nothing while it has nothing to do. Main thread only.
 void RunTickJobs();
