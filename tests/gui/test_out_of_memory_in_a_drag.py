@@ -266,19 +266,21 @@ class OutOfMemoryInADragStep(harness.TestCase):
             return img.count(is_surface_colour) > 20000 and img.difference(before) > 10000
 
         def drawing_window_showing_the_turned_surface():
-            # A new OpenGL context comes with a new drawing window, which
-            # may replace the one found at any moment until it shows the
-            # surface.
+            # A new OpenGL context comes with a new drawing window: the one
+            # found is the current one once it has answered over a whole
+            # settle (the old one goes in the first tick that has room, which
+            # answers its pings first).
             try:
-                window = s.find_window(harness.DRAWING_WINDOW)
-                return window if turned(s.window_screenshot(window)) else None
+                s.drawing_window = s.find_window(harness.DRAWING_WINDOW)
+                s.settle()
+                return turned(s.drawing())
             except harness.HarnessError:
                 if not s.program.running():
                     raise
-                return None
+                return False
 
-        s.drawing_window = harness.wait_until(drawing_window_showing_the_turned_surface, 120,
-                                              what="the turned surface without a drag")
+        harness.wait_until(drawing_window_showing_the_turned_surface, 180,
+                           what="the turned surface without a drag")
         shown = s.settled_drawing(predicate=turned, timeout=120)
         shown.save(name)
         self.assertEqual(s.windows(ERROR_DIALOG), [])
