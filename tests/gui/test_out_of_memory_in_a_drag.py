@@ -253,13 +253,11 @@ class OutOfMemoryInADragStep(harness.TestCase):
                          "the dialog's text is drawn as boxes (its font was not loaded)")
 
     def assertSurfaceComesBackWithoutADrag(self, s, before, name):
-        """Closes the dialog, raises the limit and waits, without a drag, for
-        the turned surface: while memory was short the picture may have been
-        the depth order, the last one or a cleared one (Mesa ran short)."""
-        dialog = s.find_window(ERROR_DIALOG)
-        s.focus(dialog)
-        s.key("Return")
-        harness.wait_until(lambda: not s.windows(ERROR_DIALOG), 30, what="dialog closed")
+        """Raises the limit and waits, without a drag and with the dialog
+        still open (closing it would ask for a frame), for the turned
+        surface: while memory was short the picture may have been the depth
+        order, the last one or a cleared one (Mesa ran short). Then closes
+        the dialog."""
         self.set_limit(s.program.process.pid, "unlimited")
 
         def turned(img):
@@ -283,7 +281,10 @@ class OutOfMemoryInADragStep(harness.TestCase):
                            what="the turned surface without a drag")
         shown = s.settled_drawing(predicate=turned, timeout=120)
         shown.save(name)
-        self.assertEqual(s.windows(ERROR_DIALOG), [])
+        dialog = s.find_window(ERROR_DIALOG)
+        s.focus(dialog)
+        s.key("Return")
+        harness.wait_until(lambda: not s.windows(ERROR_DIALOG), 30, what="dialog closed")
         return shown
 
     def test_a_drag_step_without_memory_shows_the_dialog_and_the_surface_stays(self):
