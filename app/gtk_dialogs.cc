@@ -6,9 +6,11 @@
 #include "app/form1.h"
 #include "app/forms.h"
 #include "app/progress_window.h"
+#include "platform/out_of_memory.h"
 
 #include <gtkmm.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -68,6 +70,23 @@ std::optional<std::string> RunFileDialog(const TFileDialogRequest& request,
   return WithDefaultExtension(name, request.DefaultExtension);
 }
 
+/// An error dialog with Text, titled "Fehler", with one OK button.
+std::unique_ptr<Gtk::MessageDialog> NewErrorDialog(const std::string& text) {
+  auto dialog = std::make_unique<Gtk::MessageDialog>(DisplayText(text), false, Gtk::MESSAGE_ERROR,
+                                                     Gtk::BUTTONS_OK, true);
+  dialog->set_title("Fehler");
+  // A word longer than a line (a quoted line of a file without blanks)
+  // wraps at any character instead of widening the dialog past the screen.
+  for (Gtk::Widget* child : dialog->get_message_area()->get_children()) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(child)) {
+      label->set_line_wrap(true);
+      label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+      label->set_max_width_chars(ErrorDialogLineCharacters);
+    }
+  }
+  return dialog;
+}
+
 }  // namespace
 
 TGtkDialogs::TGtkDialogs(std::function<void()> handleDrawingWindowEvents)
@@ -76,19 +95,42 @@ TGtkDialogs::TGtkDialogs(std::function<void()> handleDrawingWindowEvents)
 TGtkDialogs::~TGtkDialogs() = default;
 
 void TGtkDialogs::ShowError(const std::string& text) {
-  Gtk::MessageDialog dialog(DisplayText(text), false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK, true);
-  dialog.set_title("Fehler");
-  // A word longer than a line (a quoted line of a file without blanks)
-  // wraps at any character instead of widening the dialog past the screen.
-  for (Gtk::Widget* child : dialog.get_message_area()->get_children()) {
-    if (auto* label = dynamic_cast<Gtk::Label*>(child)) {
-      label->set_line_wrap(true);
-      label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-      label->set_max_width_chars(ErrorDialogLineCharacters);
-    }
+  if (outOfMemoryDialog_ && !outOfMemoryShowing_ && text == OutOfMemoryText) {
+    // The dialog made while there was room: its text needs no new font.
+    outOfMemoryShowing_ = true;
+    AttachToMainWindow(*outOfMemoryDialog_);
+    outOfMemoryDialog_->run();
+    outOfMemoryDialog_->hide();
+    outOfMemoryShowing_ = false;
+    return;
   }
-  AttachToMainWindow(dialog);
-  dialog.run();
+  const std::unique_ptr<Gtk::MessageDialog> dialog = NewErrorDialog(text);
+  AttachToMainWindow(*dialog);
+  dialog->run();
+}
+
+void TGtkDialogs::PrepareOutOfMemoryDialog() {
+  outOfMemoryDialog_ = NewErrorDialog(OutOfMemoryText);
+  // Sizing the hidden dialog lays out its texts (the message and the
+  // button's); drawing the message once off screen loads its glyphs. The
+  // layouts are kept, and with them their fonts, which GTK would otherwise
+  // load anew when the dialog is shown (short of memory, Pango draws boxes
+  // for a font it cannot load).
+  int minimumWidth = 0, naturalWidth = 0, minimumHeight = 0, naturalHeight = 0;
+  outOfMemoryDialog_->get_preferred_width(minimumWidth, naturalWidth);
+  outOfMemoryDialog_->get_preferred_height_for_width(naturalWidth, minimumHeight, naturalHeight);
+  for (Gtk::Widget* child : outOfMemoryDialog_->get_message_area()->get_children()) {
+    auto* label = dynamic_cast<Gtk::Label*>(child);
+    if (!label || label->get_text().empty()) continue;
+    Glib::RefPtr<Pango::Layout> layout = label->get_layout();
+    int width = 0, height = 0;
+    layout->get_pixel_size(width, height);
+    auto surface =
+        Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, std::max(width, 1), std::max(height, 1));
+    auto cairo = Cairo::Context::create(surface);
+    layout->show_in_cairo_context(cairo);
+    outOfMemoryLayouts_.push_back(layout);
+  }
 }
 
 std::optional<std::string> TGtkDialogs::RunOpenDialog(const TFileDialogRequest& request) {

@@ -7,8 +7,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
+
+#include <pangomm/layout.h>
 
 class TProgressWindow;
+namespace Gtk {
+class MessageDialog;
+}
 
 /// Modal GTK dialogs: error message, file chooser for open and save, colour
 /// chooser, and the progress window of long saves.
@@ -19,8 +25,13 @@ public:
   explicit TGtkDialogs(std::function<void()> handleDrawingWindowEvents);
   ~TGtkDialogs() override;
 
-  /// A modal error message with one OK button.
+  /// A modal error message with one OK button; the out-of-memory text in
+  /// the dialog that PrepareOutOfMemoryDialog made.
   void ShowError(const std::string& text) override;
+  /// Makes the out-of-memory error dialog, hidden, and lays out and draws
+  /// its text once, while there is room, so that the fonts it needs stay
+  /// loaded for when memory runs short. Called once at start-up.
+  void PrepareOutOfMemoryDialog();
   /// A file chooser for an existing file.
   std::optional<std::string> RunOpenDialog(const TFileDialogRequest& request) override;
   /// A file chooser for a file to write.
@@ -40,4 +51,9 @@ private:
   std::unique_ptr<TProgressWindow> progressWindow_;
   /// True while ShowProgress handles events (it does not do so twice over).
   bool handlingEvents_ = false;
+  /// The out-of-memory dialog, kept between uses, and its message's layouts.
+  std::unique_ptr<Gtk::MessageDialog> outOfMemoryDialog_;
+  std::vector<Glib::RefPtr<Pango::Layout>> outOfMemoryLayouts_;
+  /// True while that dialog is open (a second one is made anew).
+  bool outOfMemoryShowing_ = false;
 };

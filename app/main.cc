@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
   SetDialogs(&dialogs);
   RegisterViewExports({ExportPNG, ExportSVG});
   TForm1 form1(params);
+  // While there is room: the out-of-memory dialog's fonts stay loaded.
+  dialogs.PrepareOutOfMemoryDialog();
   TForm2 form2;
   Form2 = &form2;
   TForm3 form3;

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <new>
+#include <sys/mman.h>
 #include <utility>
 
 namespace {
@@ -41,6 +42,13 @@ void ShowOutOfMemoryError() {
 
 void SetOutOfMemoryDialogPoster(std::function<void(std::function<void()>)> post) {
   DialogPoster = std::move(post);
+}
+
+bool AddressSpaceRoom(std::size_t bytes) {
+  void* room = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (room == MAP_FAILED) return false;
+  munmap(room, bytes);
+  return true;
 }
 
 void RunCatchingFailures(const std::function<void()>& job) {

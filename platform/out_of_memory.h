@@ -5,6 +5,7 @@
 /// what it still has. No exception may leave a GTK signal handler or timer:
 /// GLib would end the process and the surface on show would be lost.
 
+#include <cstddef>
 #include <functional>
 
 /// Text of the error dialog after main-thread work ran out of memory.
@@ -22,6 +23,12 @@ void ShowOutOfMemoryError();
 /// the drawing window, for as long as the dialog is open). Empty: the
 /// dialog shows at once.
 void SetOutOfMemoryDialogPoster(std::function<void(std::function<void()>)> post);
+
+/// Whether Bytes of address space can be had now in one piece (a mapping
+/// that is made and given back at once, reserving no memory): the test
+/// before work that is retried once memory is back, so that a retry does
+/// not take the last room from GTK's and GLib's own allocations.
+bool AddressSpaceRoom(std::size_t bytes);
 
 /// Runs Job; when it runs out of memory, shows the out-of-memory dialog.
 /// Any other exception is written as one line to stderr. Nothing passes

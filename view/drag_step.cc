@@ -21,7 +21,17 @@ void OrderWhatFits() {
     BuildDepthOrder(Polygons, PolygonTree);
   } catch (const std::bad_alloc&) {
     FreePolygonTree();
+    DragState.OrderOwed = true;
   }
+}
+
+/// Address space that the depth order of Count polygons needs: its list of
+/// (depth, index) pairs while that grows, and a node per polygon with the
+/// allocator's overhead.
+std::size_t DepthOrderRoom(std::size_t count) {
+  constexpr std::size_t kAllocationOverhead = 16;
+  return count * (3 * sizeof(std::pair<double, int32_t>) + sizeof(TPolygonTreeContent) +
+                  kAllocationOverhead);
 }
 
 }  // namespace
@@ -54,6 +64,27 @@ std::optional<TDragAngles> TakeDragStep(int32_t x, int32_t y, bool idle, int32_t
 
 void ResetDragState() { DragState = TDragState{}; }
 
+bool OrderOwedSurface() {
+  if (!DragState.OrderOwed) return false;
+  // Only a turned surface that is still on show, unordered, is owed.
+  if (PolygonTree || Polygons.empty()) {
+    DragState.OrderOwed = false;
+    return false;
+  }
+  if (!AddressSpaceRoom(DepthOrderRoom(Polygons.size()))) return false;
+  const std::optional<TSurfaceHold> surface = TakeSurfaceForChange();
+  if (!surface) return false;
+  try {
+    BuildDepthOrder(Polygons, PolygonTree);
+  } catch (const std::bad_alloc&) {
+    // Still too little: the next tick tries again, without a second dialog.
+    FreePolygonTree();
+    return false;
+  }
+  DragState.OrderOwed = false;
+  return true;
+}
+
 bool RunDragStep(int32_t x, int32_t y, const TDragTurn& turn) {
   if (!DragState.MouseDown) return false;
   bool turned = false;
@@ -76,6 +107,7 @@ bool RunDragStep(int32_t x, int32_t y, const TDragTurn& turn) {
     turned = true;
     try {
       RebuildTurnedPolygonTree();
+      DragState.OrderOwed = false;
     } catch (const std::bad_alloc&) {
       OrderWhatFits();
       throw;

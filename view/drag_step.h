@@ -19,6 +19,9 @@ struct TDragState {
   /// Window position of the last processed button press or drag step.
   int32_t LastMouseX = 0;
   int32_t LastMouseY = 0;
+  /// A failed step left the turned polygons without any order (not even
+  /// the depth order fitted), so nothing of them is drawn until they get one.
+  bool OrderOwed = false;
 };
 
 /// The drawing window's drag state.
@@ -63,6 +66,14 @@ using TDragTurn = std::function<std::optional<TMatrix>(const TDragAngles&)>;
 /// (the turned polygons in depth order, or none drawn), Idle given back and the out-of-memory
 /// dialog; the next step builds the whole tree again. True when the scene was turned.
 bool RunDragStep(int32_t x, int32_t y, const TDragTurn& turn);
+
+/// The frame tick's retry after a drag step left the surface without any
+/// order: once there is room for it, while Idle is set, builds the depth
+/// order of the turned polygons (a frame follows), so that the picture
+/// comes back without another drag. False while nothing is owed, there is
+/// no room yet, or the surface belongs to other work. The whole tree waits
+/// for the next drag step. Main thread only.
+bool OrderOwedSurface();
 
 /// One event of the drawing window as its event loop sees it.
 struct TWindowEvent {

@@ -2,10 +2,11 @@
 surface on show, the address-space limit of the running program is lowered
 (prlimit --pid) to a few MiB above what it holds, and the next drag step's
 tree rebuild needs far more. Kalvendor shows its error dialog (title
-"Fehler", text "Der Speicher reicht nicht aus.", checked headless) instead
-of ending (GLib ends a program whose timer lets an exception out), keeps
-drawing the turned surface, and once the limit is raised a save writes that
-surface whole and the next drag turns the picture again.
+"Fehler", text "Der Speicher reicht nicht aus.", checked headless; here its
+text must be drawn in letters) instead of ending (GLib ends a program whose
+timer lets an exception out). Once the limit is raised the turned surface is
+drawn again without a drag, a save writes that surface whole and the next
+drag turns the picture again.
 
 The surface is a lattice of two families of walls: K parallel walls in the
 planes x + z = c and K in the planes y + z = d, each crossing every wall of
@@ -22,19 +23,26 @@ fails depends only on that growth, not on where malloc finds room; the
 depth order the failed step falls back to fits into the memory the failed
 tree gave back.
 
-The program runs with glibc's malloc held to one arena, as in
-test_out_of_memory.py: near the limit, requests fail at once instead of
-crawling through one mmap each."""
+The first test runs with glibc's malloc held to one arena, as in
+test_out_of_memory.py, so that the step runs short at every run. The second
+runs as a user runs the program, with glibc's default malloc (an arena per
+thread, each with room reserved in advance) at margins from nothing to a
+few MiB: there the step runs short at some margins and fits at others, and
+where it runs short the same must hold. In both, the dialog's text must be
+drawn (not the boxes Pango draws for a font it cannot load), and once the
+limit is raised the turned surface must come back without a drag, also
+where Mesa ran short while drawing it and the picture was lost."""
 
 import math
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 
 import harness
 from harness import is_surface_colour
-from test_out_of_memory import ONE_ARENA, address_space_now
+from test_out_of_memory import GLIB_ABORT, GLIB_ATTEMPTS, ONE_ARENA, address_space_now
 
 ERROR_DIALOG = "Fehler"
 # Walls in each family.
@@ -44,6 +52,8 @@ K = 420
 # again when the dialog's text needs it, and ends the program if it cannot),
 # far less than the rebuild's growth.
 MARGIN_MIB = 12
+# The margins of the runs with glibc's default malloc, in MiB.
+DEFAULT_MALLOC_MARGINS_MIB = (0, 2, 4, 6, 8, 10)
 # Each thread's stack, set at exec (glibc takes it from the stack limit):
 # with the default 8 MiB a single new thread would not fit into the margin.
 STACK_LIMIT = ("prlimit", "--stack=%d" % (4 << 20), "--")
@@ -142,10 +152,33 @@ def turned_back(rows, v):
     return tuple(sum(rows[k][i] * v[k] for k in range(3)) for i in range(3))
 
 
+def dark(rgb):
+    return max(rgb) < 110
+
+
+def message_ink(dialog_image):
+    """(y, [x, ...]) of the dark pixels of the dialog's message: its upper
+    half, above the OK button."""
+    top = dialog_image.crop(0, 0, dialog_image.width, dialog_image.height // 2)
+    return list(top.rows_where(dark))
+
+
+def drawn_as_boxes(ink):
+    """Whether the message's ink is a row of boxes: Pango draws a box for
+    each character of a font it could not load, and the boxes' top and
+    bottom edges make rows that are dark across most of the text's width.
+    In letters no row is dark across half of it."""
+    left = min(xs[0] for _, xs in ink)
+    right = max(xs[-1] for _, xs in ink)
+    return max(len(xs) for _, xs in ink) > 0.5 * (right - left + 1)
+
+
 class OutOfMemoryInADragStep(harness.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="kalv-oom-drag-")
         self.addCleanup(shutil.rmtree, self.dir, True)
+        self.lattice = os.path.join(self.dir, "gitter.txt")
+        write_lattice(self.lattice)
 
     def set_limit(self, pid, limit):
         """Sets the soft address-space limit of PID (bytes or "unlimited")."""
@@ -185,41 +218,96 @@ class OutOfMemoryInADragStep(harness.TestCase):
         lattice = K * wall_height * 2 * (FIRST_HALF_LENGTH + SECOND_HALF_LENGTH)
         self.assertAlmostEqual(total / lattice, 1.0, places=4)
 
-    def test_a_drag_step_without_memory_shows_the_dialog_and_the_surface_stays(self):
-        if not harness.tool_available("prlimit"):
-            self.skipTest("prlimit is not installed")
-        path = os.path.join(self.dir, "gitter.txt")
-        write_lattice(path)
-        s = self.start(path, env=ONE_ARENA, prefix=STACK_LIMIT)
+    def drag_short_of_memory(self, margin, env=None):
+        """Starts the program on the lattice, lowers its limit to MARGIN MiB
+        above its address space and drags once. Returns (session, picture
+        before the drag, dialog or None when the step fitted); None when
+        GLib ended the program on an allocation of its own (tried again, see
+        test_out_of_memory.py)."""
+        s = self.start(self.lattice, env=env, prefix=STACK_LIMIT)
         before = s.stable_drawing(timeout=300)
-        before.save("lattice")
         pid = s.program.process.pid
+        self.set_limit(pid, address_space_now(pid) + (margin << 20))
+        try:
+            s.drag_in(s.drawing_window, (450, 325), (520, 300), steps=1)
+            # The step, its frame and the dialog it posts for when the main
+            # loop is idle have all come once the windows have answered.
+            s.settle()
+            s.settle()
+            dialogs = s.windows(ERROR_DIALOG)
+            return s, before, (s.find_window(ERROR_DIALOG) if dialogs else None)
+        except harness.HarnessError:
+            if s.program.running() or not GLIB_ABORT.search(s.program.stderr()):
+                raise
+            s.close()
+            return None
 
-        self.set_limit(pid, address_space_now(pid) + (MARGIN_MIB << 20))
-        s.drag_in(s.drawing_window, (450, 325), (520, 300), steps=1)
-        dialog = s.find_window(ERROR_DIALOG, timeout=120)
-        s.window_screenshot(dialog).save("out_of_memory_dialog")
-        # The turned lattice stays on show, in depth order, while the
-        # dialog is open and the limit still holds.
-        shown = s.settled_drawing(previous=before,
-                                  predicate=lambda img: img.count(is_surface_colour) > 20000,
-                                  timeout=120)
-        shown.save("turned_lattice_in_depth_order")
-        self.assertTrue(s.program.running())
+    def assertDialogTextDrawn(self, s, dialog, name):
+        """The dialog's message is drawn in letters, not in boxes."""
+        ink = harness.wait_until(
+            lambda: message_ink(s.window_screenshot(dialog)), 60, what="the dialog's text")
+        image = s.window_screenshot(dialog)
+        image.save(name)
+        self.assertGreater(sum(len(xs) for _, xs in ink), 100, "the text has its ink")
+        self.assertFalse(drawn_as_boxes(message_ink(image)),
+                         "the dialog's text is drawn as boxes (its font was not loaded)")
 
+    def assertSurfaceComesBackWithoutADrag(self, s, before, name):
+        """Raises the limit and waits, without a drag and with the dialog
+        still open (closing it would ask for a frame), for the turned
+        surface: while memory was short the picture may have been the depth
+        order, the last one or a cleared one (Mesa ran short). Then closes
+        the dialog."""
+        self.set_limit(s.program.process.pid, "unlimited")
+
+        def turned(img):
+            return img.count(is_surface_colour) > 20000 and img.difference(before) > 10000
+
+        def drawing_window_showing_the_turned_surface():
+            # A new OpenGL context comes with a new drawing window: the one
+            # found is the current one once it has answered over a whole
+            # settle (the old one goes in the first tick that has room, which
+            # answers its pings first).
+            try:
+                s.drawing_window = s.find_window(harness.DRAWING_WINDOW)
+                s.settle()
+                return turned(s.drawing())
+            except harness.HarnessError:
+                if not s.program.running():
+                    raise
+                return False
+
+        harness.wait_until(drawing_window_showing_the_turned_surface, 180,
+                           what="the turned surface without a drag")
+        shown = s.settled_drawing(predicate=turned, timeout=120)
+        shown.save(name)
+        dialog = s.find_window(ERROR_DIALOG)
         s.focus(dialog)
         s.key("Return")
         harness.wait_until(lambda: not s.windows(ERROR_DIALOG), 30, what="dialog closed")
-        self.set_limit(pid, "unlimited")
+        return shown
+
+    def test_a_drag_step_without_memory_shows_the_dialog_and_the_surface_stays(self):
+        if not harness.tool_available("prlimit"):
+            self.skipTest("prlimit is not installed")
+        run = None
+        for _ in range(GLIB_ATTEMPTS):
+            run = self.drag_short_of_memory(MARGIN_MIB, env=ONE_ARENA)
+            if run:
+                break
+        self.assertIsNotNone(run, "GLib ended the program at every attempt")
+        s, before, dialog = run
+        before.save("lattice")
+        self.assertIsNotNone(dialog, "the step ran short of memory")
+        self.assertDialogTextDrawn(s, dialog, "out_of_memory_dialog")
+        self.assertTrue(s.program.running())
+        shown = self.assertSurfaceComesBackWithoutADrag(s, before, "turned_lattice_after_the_limit")
 
         saved = os.path.join(self.dir, "gerettet.txt")
         s.save_as(saved, timeout=300)
         self.assertSavedLatticeTurned(saved)
 
         # The drawing window goes on drawing: the next drag turns the picture.
-        # (Had OpenGL stopped answering, the window is opened anew once the
-        # limit is gone, before the save has ended.)
-        s.drawing_window = s.find_window(harness.DRAWING_WINDOW)
         shown = s.settled_drawing(timeout=120)
         s.drag_in(s.drawing_window, (450, 325), (380, 360), steps=1)
         again = s.settled_drawing(previous=shown,
@@ -230,6 +318,37 @@ class OutOfMemoryInADragStep(harness.TestCase):
 
         self.assertEqual(s.windows(ERROR_DIALOG), [])
         self.assertNotIn("unhandled exception", s.program.stderr())
+
+    def test_with_the_default_malloc_the_text_is_drawn_and_the_surface_comes_back(self):
+        if not harness.tool_available("prlimit"):
+            self.skipTest("prlimit is not installed")
+        outcomes = {}
+        for margin in DEFAULT_MALLOC_MARGINS_MIB:
+            with self.subTest(margin_mib=margin):
+                run = None
+                for _ in range(GLIB_ATTEMPTS):
+                    run = self.drag_short_of_memory(margin)
+                    if run:
+                        break
+                self.assertIsNotNone(run, "GLib ended the program at every attempt")
+                s, before, dialog = run
+                if dialog is None:
+                    # The step fitted into the room malloc had reserved.
+                    outcomes[margin] = "fitted"
+                    shown = s.settled_drawing(
+                        previous=before,
+                        predicate=lambda img: img.count(is_surface_colour) > 20000,
+                        timeout=120)
+                    shown.save("fitted_%d" % margin)
+                else:
+                    outcomes[margin] = "short of memory"
+                    self.assertDialogTextDrawn(s, dialog, "dialog_default_malloc_%d" % margin)
+                    self.assertSurfaceComesBackWithoutADrag(
+                        s, before, "turned_lattice_default_malloc_%d" % margin)
+                self.assertTrue(s.program.running())
+                self.assertNotIn("unhandled exception", s.program.stderr())
+                s.close()
+        sys.stderr.write("drag step at each margin (MiB): %r\n" % outcomes)
 
 
 if __name__ == "__main__":

@@ -15,7 +15,6 @@
 #include <iostream>
 #include <new>
 #include <stdlib.h>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -90,10 +89,7 @@ constexpr std::size_t kContextRoom = std::size_t{256} << 20;
 /// state, once there is room for it. False while there is none (or the
 /// new one does not answer either): a later frame tries again.
 bool RenewGLContext() {
-  void* room =
-      mmap(nullptr, kContextRoom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (room == MAP_FAILED) return false;
-  munmap(room, kContextRoom);
+  if (!AddressSpaceRoom(kContextRoom)) return false;
   // SDL keeps its OpenGL context over a new mode of the same kind; a mode
   // without OpenGL in between makes it let go of the old one.
   SDL_Surface* plain =
@@ -157,6 +153,13 @@ enum class TSurfaceOrder { Tree, List };
 /// a frame is drawn whole again: a frame every tick must not mean a dialog
 /// every tick.
 bool ShortOfMemoryShown = false;
+
+/// The out-of-memory dialog of a frame, once until a frame is drawn whole.
+void SayShortOfMemoryOnce() {
+  if (ShortOfMemoryShown) return;
+  ShortOfMemoryShown = true;
+  ShowOutOfMemoryError();
+}
 
 /// One frame: the background, the surface while Idle is true and the tree
 /// is not empty (far to near through the tree, or in list order), the axes
@@ -305,22 +308,30 @@ void DrawFrame() {
     // Nothing can be drawn before there is room for a new context: the next
     // tick asks again, and the dialog says why once.
     RequestFrame();
-    if (!ShortOfMemoryShown) {
-      ShortOfMemoryShown = true;
-      ShowOutOfMemoryError();
-    }
+    SayShortOfMemoryOnce();
     return;
   }
+  bool whole = true;
   try {
     DrawPicture(TSurfaceOrder::Tree);
-    ShortOfMemoryShown = false;
   } catch (const std::bad_alloc&) {
     // The walk's stack could not grow: the same frame in list order, which
-    // allocates nothing, and the dialog once until a frame succeeds again.
+    // allocates nothing.
     DrawPicture(TSurfaceOrder::List);
-    if (!ShortOfMemoryShown) {
-      ShortOfMemoryShown = true;
-      ShowOutOfMemoryError();
-    }
+    whole = false;
+  }
+  if (!GLAnswers()) {
+    // Mesa ran short inside this frame and stopped answering: the window
+    // shows what it swapped, a cleared or half-drawn picture. The frame is
+    // asked for again, so that a later tick opens a new context as soon as
+    // there is room and draws the surface, without waiting for a drag or
+    // an exposure.
+    RequestFrame();
+    whole = false;
+  }
+  if (whole) {
+    ShortOfMemoryShown = false;
+  } else {
+    SayShortOfMemoryOnce();
   }
 }

@@ -24,10 +24,12 @@ namespace {
 thread_local std::uint64_t FailAt = 0;
 thread_local std::uint64_t Allocations = 0;
 thread_local bool FailedOnce = false;
+/// Every allocation from FailAt on fails, not only that one.
+thread_local bool FailFromThenOn = false;
 }  // namespace
 
 void* operator new(std::size_t size) {
-  if (FailAt != 0 && ++Allocations == FailAt) {
+  if (FailAt != 0 && (++Allocations == FailAt || (FailFromThenOn && Allocations > FailAt))) {
     FailedOnce = true;
     throw std::bad_alloc();
   }
@@ -62,12 +64,17 @@ namespace {
 /// once: memory runs out at that point and is back right after.
 class TFailingAllocation {
 public:
-  explicit TFailingAllocation(std::uint64_t n) {
+  /// FromThenOn: memory stays short from allocation N on.
+  explicit TFailingAllocation(std::uint64_t n, bool fromThenOn = false) {
     Allocations = 0;
     FailedOnce = false;
+    FailFromThenOn = fromThenOn;
     FailAt = n;
   }
-  ~TFailingAllocation() { FailAt = 0; }
+  ~TFailingAllocation() {
+    FailAt = 0;
+    FailFromThenOn = false;
+  }
   TFailingAllocation(const TFailingAllocation&) = delete;
   TFailingAllocation& operator=(const TFailingAllocation&) = delete;
   /// Whether allocation N came.
@@ -167,6 +174,56 @@ TEST_F(OutOfMemory, ADragStepEndsWithWhatFitsAndTheNextStepBuildsTheWholeTree) {
     EXPECT_LT(n, kMostAllocations);
     EXPECT_TRUE(fake_.Errors.empty());
   }
+}
+
+TEST_F(OutOfMemory, ATurnedSurfaceLeftWithoutOrderIsOrderedOnceMemoryIsBackWithoutADrag) {
+  // Memory runs out at some allocation of a step and stays short. Where not
+  // even the depth order fitted, nothing is drawn; the retry does nothing
+  // while memory is still short, and once it is back it orders the turned
+  // polygons and asks for a frame, without a dialog and without a drag.
+  const auto turn = [](const TDragAngles&) { return DragMatrix(); };
+  std::size_t leftUnordered = 0;
+  std::uint64_t n = 1;
+  for (; n < kMostAllocations; ++n) {
+    ResetPolygonTreeMemory();
+    Polygons = Surface();
+    RebuildPolygonTree();
+    EXPECT_FALSE(OrderOwedSurface());
+    PressMouseButton(0, 0);
+    fake_.Errors.clear();
+    bool failed = false;
+    {
+      TFailingAllocation failing(n, true);
+      RunDragStep(1, 0, turn);
+      failed = failing.Failed();
+    }
+    ReleaseMouseButton();
+    if (!failed) break;
+    // (The fake dialogs cannot record the dialog while memory is short.)
+    EXPECT_TRUE(Idle.load()) << n;
+    EXPECT_TRUE(NeedsRedraw.exchange(false)) << n;
+    fake_.Errors.clear();
+    if (CheckedTreeSize() != 0) {
+      EXPECT_FALSE(OrderOwedSurface()) << n;
+      continue;
+    }
+    ++leftUnordered;
+    {
+      TFailingAllocation stillShort(1, true);
+      EXPECT_FALSE(OrderOwedSurface()) << n;
+    }
+    EXPECT_FALSE(PolygonTree) << n;
+    EXPECT_TRUE(Idle.load()) << n;
+
+    EXPECT_TRUE(OrderOwedSurface()) << n;
+    EXPECT_EQ(CheckedTreeSize(), Polygons.size()) << n;
+    EXPECT_TRUE(Idle.load()) << n;
+    EXPECT_TRUE(NeedsRedraw.exchange(false)) << n;
+    EXPECT_TRUE(fake_.Errors.empty()) << n;
+    EXPECT_FALSE(OrderOwedSurface()) << "ordered once, " << n;
+  }
+  EXPECT_LT(n, kMostAllocations);
+  EXPECT_GT(leftUnordered, 0u) << "some step found no memory even for the depth order";
 }
 
 TEST_F(OutOfMemory, ALoadEndsWithAnEmptySurfaceOrNoneTakenAndTheNextLoadWorks) {
