@@ -129,7 +129,9 @@ TEST(PolygonTextNumbers, NumberAndCountTexts) {
   EXPECT_EQ(ParseNumberText("5."), 5.0);
   EXPECT_TRUE(std::signbit(*ParseNumberText("-0")));
   EXPECT_EQ(ParseNumberText("0.1"), 0.1);
-  EXPECT_EQ(ParseNumberText("0." + std::string(400, '0') + "1"), 0.0);
+  std::string tiny = "0.";
+  tiny.append(400, '0').append("1");
+  EXPECT_EQ(ParseNumberText(tiny), 0.0);
   for (const char* bad : {"", "+", "-", ".", "1-5", "1.2.3", "--1", "1+", "<1", "1;"}) {
     EXPECT_FALSE(ParseNumberText(bad)) << bad;
   }

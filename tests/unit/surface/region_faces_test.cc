@@ -36,17 +36,16 @@ public:
   void Solve(const std::vector<int32_t>& rows) {
     const size_t m = rows.size();
     std::vector<int32_t> local(static_cast<size_t>(table_.ProportionalClassCount()), -1);
-    int32_t lines = 0;
-    small_.lineIds.assign(m, -1);
+    int32_t classes = 0;
+    small_.proportionalClassOfRow.assign(m, -1);
     for (size_t r = 0; r < m; ++r) {
-      const int32_t line = table_.ProportionalClassOf(rows[r]);
-      if (line < 0) continue;
-      int32_t& id = local[static_cast<size_t>(line)];
-      if (id < 0) id = lines++;
-      small_.lineIds[r] = id;
+      const int32_t tableClass = table_.ProportionalClassOf(rows[r]);
+      if (tableClass < 0) continue;
+      int32_t& id = local[static_cast<size_t>(tableClass)];
+      if (id < 0) id = classes++;
+      small_.proportionalClassOfRow[r] = id;
     }
-    small_.lineCount = big_.lineCount = lines;
-    big_.lineIds = small_.lineIds;
+    big_.proportionalClassOfRow = small_.proportionalClassOfRow;
     small_.rows.clear();
     big_.rows.clear();
     converted_.assign(4 * m, TBigInt());
