@@ -4,7 +4,7 @@
 
 #include "surface/exact_pipeline.h"
 
-#include "cells_test_util.h"
+#include "tests/unit/surface/cells_test_util.h"
 #include "platform/usable_cores.h"
 #include "platform/worker_thread.h"
 #include "tests/inputs/exact_inputs.h"
