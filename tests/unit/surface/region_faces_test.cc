@@ -8,6 +8,7 @@
 #include "surface/cell_systems.h"
 #include "surface/cell_systems_table.h"
 #include "surface/double_description_engine.h"
+#include "surface/table_solver.h"
 #include "tests/unit/surface/cells_test_util.h"
 
 #include <gtest/gtest.h>
@@ -22,87 +23,12 @@ using TOrder = TRegionFaces::TOrder;
 
 namespace {
 
-/// One system of the table solved as the computation solves it: the engine
-/// that makes generators from rows, the 64-bit one where that overflows, the
-/// GMP one where both do; the results are read from whichever solved it.
-class TTableSolver {
-public:
-  TTableSolver(const TCellRowTable& table, int32_t maxX, int32_t maxY, int32_t maxZ)
-      : table_(table) {
-    const int64_t corner[4] = {maxX, maxY, maxZ, 1};
-    for (int k = 0; k < 4; ++k) small_.corner[k] = big_.corner[k] = corner[k];
-  }
-
-  void Solve(const std::vector<int32_t>& rows) {
-    const size_t m = rows.size();
-    std::vector<int32_t> local(static_cast<size_t>(table_.ProportionalClassCount()), -1);
-    int32_t classes = 0;
-    small_.proportionalClassOfRow.assign(m, -1);
-    for (size_t r = 0; r < m; ++r) {
-      const int32_t tableClass = table_.ProportionalClassOf(rows[r]);
-      if (tableClass < 0) continue;
-      int32_t& id = local[static_cast<size_t>(tableClass)];
-      if (id < 0) id = classes++;
-      small_.proportionalClassOfRow[r] = id;
-    }
-    big_.proportionalClassOfRow = small_.proportionalClassOfRow;
-    small_.rows.clear();
-    big_.rows.clear();
-    converted_.assign(4 * m, TBigInt());
-    for (size_t r = 0; r < m; ++r) {
-      if (table_.IsSmall()) {
-        const int64_t* row = table_.SmallRow(rows[r]);
-        small_.rows.push_back(row);
-        for (int k = 0; k < 4; ++k) mpz_set_si(converted_[4 * r + k].Raw(), row[k]);
-        big_.rows.push_back(&converted_[4 * r]);
-      } else {
-        big_.rows.push_back(table_.BigRow(rows[r]));
-      }
-    }
-    holder_ = 2;
-    if (table_.IsSmall()) {
-      if (minor_.Solve(small_) == TEngineResult::kSolved) {
-        holder_ = 0;
-      } else if (small64_.Solve(small_) == TEngineResult::kSolved) {
-        holder_ = 1;
-      }
-    }
-    if (holder_ == 2) {
-      ASSERT_EQ(big64_.Solve(big_), TEngineResult::kSolved);
-    }
-  }
-
-  template <class F>
-  auto Pick(F f) const {
-    if (holder_ == 0) return f(minor_);
-    if (holder_ == 1) return f(small64_);
-    return f(big64_);
-  }
-  size_t Count() const {
-    return Pick([](const auto& e) { return e.Count(); });
-  }
-  const uint64_t* TightRows(size_t g) const {
-    return Pick([g](const auto& e) { return e.TightRows(g); });
-  }
-  size_t TightRowWords() const {
-    return Pick([](const auto& e) { return e.TightRowWords(); });
-  }
-  TBVectorList Generators() const {
-    TBVectorList out;
-    Pick([&out](const auto& e) { e.AppendTo(out); });
-    return out;
-  }
-
-private:
-  const TCellRowTable& table_;
-  TEngineRows<int64_t> small_;
-  TEngineRows<TBigInt> big_;
-  std::vector<TBigInt> converted_;
-  TCutEngine<TMinorArith> minor_;
-  TCutEngine<TSmallArith> small64_;
-  TCutEngine<TBigArith> big64_;
-  int holder_ = 0;
-};
+/// The generators of the solver's last solve.
+TBVectorList GeneratorsOf(const TSolver& solver) {
+  TBVectorList out;
+  solver.AppendTo(out);
+  return out;
+}
 
 /// How often the region gave each answer.
 struct TAnswers {
@@ -118,7 +44,7 @@ void CheckEveryCell(TBVectorList terms, int32_t maxX, int32_t maxY, int32_t maxZ
   if (n < 2) return;
   const TCellRowTable table(terms, maxX, maxY, maxZ);
   TSystemRowPicker picker(table);
-  TTableSolver region(table, maxX, maxY, maxZ), own(table, maxX, maxY, maxZ);
+  TSolver region(table, maxX, maxY, maxZ), own(table, maxX, maxY, maxZ);
   TRegionFaces faces;
   std::vector<int32_t> regionRows, placeOfTerm, cellRows;
   std::vector<uint32_t> order;
@@ -128,7 +54,7 @@ void CheckEveryCell(TBVectorList terms, int32_t maxX, int32_t maxY, int32_t maxZ
     const size_t count = region.Count();
     if (count == 0) continue;
     const size_t words = region.TightRowWords();
-    const TBVectorList regionGenerators = region.Generators();
+    const TBVectorList regionGenerators = GeneratorsOf(region);
     // The region test: a cell has three or more vertices exactly when as
     // many region vertices are tight on its plane's row.
     std::vector<int> tight(regionRows.size(), 0);
@@ -147,7 +73,7 @@ void CheckEveryCell(TBVectorList terms, int32_t maxX, int32_t maxY, int32_t maxZ
 
       picker.SystemRows(i, j, cellRows);
       own.Solve(cellRows);
-      TBVectorList ownGenerators = own.Generators();
+      TBVectorList ownGenerators = GeneratorsOf(own);
       const TBVertexList solved = GeneratorsToVertices(ownGenerators);
       ASSERT_GE(solved.size(), 3u) << where;
       TBVertexList expected = solved;
