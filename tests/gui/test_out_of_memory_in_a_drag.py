@@ -42,7 +42,12 @@ import tempfile
 
 import harness
 from harness import is_surface_colour
-from test_out_of_memory import GLIB_ABORT, GLIB_ATTEMPTS, ONE_ARENA, address_space_now
+from test_out_of_memory import GLIB_ABORT, GLIB_ATTEMPTS, address_space_now
+
+# One malloc arena for every thread: the step's rebuild then runs short at
+# the lattice's margin every time, where default malloc's arenas, reserved
+# ahead, often leave it room (the default-malloc test covers that case).
+ONE_ARENA = {"GLIBC_TUNABLES": "glibc.malloc.arena_max=1"}
 
 ERROR_DIALOG = "Fehler"
 # Walls in each family.

@@ -107,16 +107,7 @@ TEST_F(ProgramState, ADragStepAfterTheResetWritesTheWaitingSavesFirst) {
   Idle.store(true);  // it ends; no tick has run yet
 
   PressMouseButton(0, 0);
-  // A quarter turn about the vertical axis: (x, y, z) -> (z, y, -x).
-  const auto quarterTurn = [](const TDragAngles&) {
-    TMatrix m;
-    m.Col[0] = {0, 0, -1, 0};
-    m.Col[1] = {0, 1, 0, 0};
-    m.Col[2] = {1, 0, 0, 0};
-    m.Col[3] = {0, 0, 0, 1};
-    return m;
-  };
-  ASSERT_TRUE(RunDragStep(ScreenWidth / 2, 0, quarterTurn));
+  ASSERT_TRUE(RunDragStep(ScreenWidth / 2, 0, QuarterTurn));
   EXPECT_FALSE(SavePending());
   EXPECT_EQ(ReadBytes(file), PolygonTextLine(p) + "\n");
   EXPECT_EQ(Polygons[0].Vertices[0].Z, -10.0) << "the drag step turned the surface";

@@ -69,16 +69,7 @@ TEST_F(TickJobs, ASaveWaitingWhenADragStepComesWritesTheUnturnedSurface) {
 
   Idle.store(true);  // the worker ends
   PressMouseButton(0, 0);
-  // A quarter turn about the vertical axis: (x, y, z) -> (z, y, -x).
-  const auto quarterTurn = [](const TDragAngles&) {
-    TMatrix m;
-    m.Col[0] = {0, 0, -1, 0};
-    m.Col[1] = {0, 1, 0, 0};
-    m.Col[2] = {1, 0, 0, 0};
-    m.Col[3] = {0, 0, 0, 1};
-    return m;
-  };
-  ASSERT_TRUE(RunDragStep(ScreenWidth / 2, 0, quarterTurn));
+  ASSERT_TRUE(RunDragStep(ScreenWidth / 2, 0, QuarterTurn));
   RunTickJobs();  // the next tick
 
   EXPECT_FALSE(SavePending());

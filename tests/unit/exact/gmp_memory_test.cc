@@ -289,7 +289,8 @@ void TakeAllFreeAddressSpace(std::vector<void*>& taken) {
 /// (as another thread would take it at once), and the rest of the cell
 /// asks GMP for more. Ends with code 0 when every request was met, no
 /// address space was given back meanwhile, and the numbers are exact.
-[[noreturn]] void FailWhileAnotherThreadTakesTheFreedSpace() {
+/// (Unused where the sanitizers skip that test.)
+[[noreturn, maybe_unused]] void FailWhileAnotherThreadTakesTheFreedSpace() {
   std::vector<TBigInt> numbers(64);
   std::vector<void*> taken;
   taken.reserve(std::size_t{1} << 16);
