@@ -306,9 +306,12 @@ class ViewCommandsTest(harness.TestCase):
         self.assertLessEqual(worst, 2)
 
     def test_drawing_colour_chosen_during_a_computation_reaches_its_polygons(self):
-        # Long enough that the dialog opens and closes while it computes,
-        # also with the cells shared out to every core.
-        s = self.start("-p" + harness.long_polynomial(400))
+        # Long enough that the dialog opens and closes while it computes: on
+        # one core of those the tests may use, so that the program computes on
+        # one cell thread, however many cores the machine has.
+        cores = sorted(os.sched_getaffinity(0))
+        one_core = str(cores[os.getpid() % len(cores)])
+        s = self.start("-p" + harness.long_polynomial(400), prefix=("taskset", "-c", one_core))
         dialog = self.open_colour_dialog(s, DRAW_COLOUR, "#00CC00")
         # The dialog covers the top of the drawing window; its lower part
         # still shows no surface.
